@@ -504,6 +504,11 @@ inline std::vector<HuntedCase> huntedCases()
         // librsvg does not (1,678 pixels visibly at 256 px). The share was not passed on.
         {"1562-162", "a symbol whose content reaches past its viewport",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1" stroke="#3366cc80"><path d="M9.667 11.206L20.071 7.723"/></symbol><use xlink:href="#s1" width="22" style="stroke-width:150%"/></svg>)~"},
+        // A dash array in shares (150 % of the root's 24 units) on a rectangle a use draws
+        // again: its first dash starts at a corner, where the engines part on the join (28
+        // pixels at 256 px). The shares were not measured in what a use draws.
+        {"1703-2943", "a dash that starts or ends exactly at a corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g id="u1"><rect y="12" width="11" height="22" stroke="#808080" stroke-dasharray="150%"/></g><use href="#u1" x="2" y="-1"/></svg>)~"},
         // A fill wholly outside a nested viewport along its left edge, under a quarter turn
         // (its cosine a hair off zero: the turn was not seen to keep axes); 43 pixels at 256 px.
         {"1566-2669", "a filled shape outside a nested viewport along its edge",

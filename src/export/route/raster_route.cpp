@@ -355,6 +355,9 @@ struct Document {
     bool turnedUse = false;
     // The ids uses refer to: what they hold is drawn again under the uses' transforms.
     std::set<std::string, std::less<>> usedIds;
+    // Every use stands in the root's viewport (only groups, links and switches above it), so
+    // what it draws, but for a symbol's content, measures shares in the root's viewport.
+    bool usesInTheRoot = true;
     // Some use is rotated or mirrored (a quarter turn too).
     bool rotatedUse = false;
     // The root's view box (or its size from the origin), when it has one.
@@ -434,9 +437,11 @@ bool rotatesOrMirrors(std::string_view list)
 }
 
 void collect(const SVGElement& element, Document& doc, std::vector<const SVGElement*>& sheets, int depth,
-             bool turned = false, bool rotated = false)
+             bool turned = false, bool rotated = false, bool inTheRoot = true)
 {
     const std::string_view name = localName(element.name);
+    inTheRoot = inTheRoot && (depth == 0 || name == "g" || name == "a" || name == "switch" || name == "defs" ||
+                              name == "use");
     if (const std::string* id = element.findAttr("id")) {
         doc.elements.emplace(*id, &element);
         if (name == "filter")
@@ -455,6 +460,7 @@ void collect(const SVGElement& element, Document& doc, std::vector<const SVGElem
             doc.usedIds.emplace(*id);
         doc.turnedUse = doc.turnedUse || turned;
         doc.rotatedUse = doc.rotatedUse || rotated;
+        doc.usesInTheRoot = doc.usesInTheRoot && inTheRoot;
     }
     if (name == "style")
         sheets.push_back(&element);
@@ -462,7 +468,7 @@ void collect(const SVGElement& element, Document& doc, std::vector<const SVGElem
         return;
     for (const SVGNode& child : element.children)
         if (const SVGElement* e = child.asElement())
-            collect(*e, doc, sheets, depth + 1, turned, rotated);
+            collect(*e, doc, sheets, depth + 1, turned, rotated, inTheRoot);
 }
 
 // ---- style sheets ----------------------------------------------------------------------
@@ -625,6 +631,7 @@ struct Context {
     // may reach it says none): neither engine draws it where it stands.
     bool notDrawn = false;
     bool inMarker = false;
+    bool inSymbol = false;
     // The clip rule it is given is even-odd.
     bool evenOdd = false;
     // Percentages are measured against a viewport the engines choose otherwise here: in a
@@ -761,6 +768,7 @@ public:
                            (name == "pattern" && cssTrim(element.attr("patternContentUnits").value_or("")) == "objectBoundingBox") ||
                            (name == "clipPath" && cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox");
         own.inMarker = inherited.inMarker || name == "marker";
+        own.inSymbol = inherited.inSymbol || name == "symbol";
         own.turned = inherited.turned || (own.drawnByUse && doc_.turnedUse);
         own.rotated = inherited.rotated || (own.drawnByUse && doc_.rotatedUse);
         own.inViewport = inherited.inViewport || (name == "svg" && !inherited.root);
@@ -1487,10 +1495,12 @@ private:
     }
 
     // What a percentage of a dash measures: the root viewport's normalised diagonal, when
-    // nothing nearer sets the viewport (0: not known).
+    // nothing nearer sets the viewport (0: not known). (Found by the differential hunt: what
+    // a use draws measures it so too, where every use stands in the root's viewport.)
     double percentBase(const Context& own) const
     {
-        if (own.inViewport || own.drawnByUse || own.sharesUnsure || !(doc_.userWidth > 0) || !(doc_.userHeight > 0))
+        if (own.inViewport || (own.drawnByUse && (!doc_.usesInTheRoot || own.inSymbol)) || own.sharesUnsure ||
+            !(doc_.userWidth > 0) || !(doc_.userHeight > 0))
             return 0;
         return std::sqrt((doc_.userWidth * doc_.userWidth + doc_.userHeight * doc_.userHeight) / 2);
     }
