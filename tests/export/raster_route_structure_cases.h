@@ -660,11 +660,13 @@ inline std::vector<StructureCase> structureCases()
         {"a fill turned a quarter across a nested viewport's edge", kept,
          icon(R"~(<svg x="2" y="2" width="8" height="8"><path d="M4 -0.5L0 -0.5L4 4" fill="#c33" transform="rotate(90)"/></svg>)~")},
         // A line ending on a nested viewport's edge from outside (raster_viewport_edges.h), its
-        // end round or cut aslant: alike.
+        // end round or cut aslant, or one along an edge that is the picture's own: alike.
         {"a round-capped line ending on a nested viewport's edge from outside", kept,
          icon(R"~(<svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><line x1="20" y1="2" x2="4" y2="2" stroke="#36c" stroke-width="1.5" stroke-linecap="round"/></svg>)~")},
         {"a line ending aslant on a nested viewport's edge from outside", kept,
          icon(R"~(<svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><line x1="10" y1="-4" x2="4" y2="2" stroke="#36c" stroke-width="1.5"/></svg>)~")},
+        {"a line outside a nested viewport along its edge on the picture's edge", kept,
+         icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4"><line y1="-0.5" x2="4" y2="-0.5" stroke="#36c"/></svg>)~")},
     };
 }
 

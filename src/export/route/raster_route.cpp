@@ -1030,12 +1030,19 @@ public:
                                                                  {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                         thinStrokes_.push_back(*band);
                 // Found by the differential hunt (raster_viewport_edges.h): a stroke wholly outside along its edge.
-                if (own.stroked && (mine || !element.hasAttr("transform")))
+                if (own.stroked && (mine || !element.hasAttr("transform"))) {
+                    Extent picture;
+                    picture.add(0, 0);
+                    picture.add(doc_.userWidth, doc_.userHeight);
+                    const std::optional<Extent> shown =
+                        doc_.edgesKnown ? rectangleInOwnUnits(picture, own.ctm) : std::nullopt;
                     if (const double side = strokeOutsideAlongViewportEdge(
                             element, mine ? *mine : *clip,
-                            {own.strokeWidth, own.squareCaps, own.dash.roundCaps, own.roundJoins, own.miterLimit.value_or(4)});
+                            {own.strokeWidth, own.squareCaps, own.dash.roundCaps, own.roundJoins, own.miterLimit.value_or(4)},
+                            shown);
                         side > 0)
                         noteParting(kViewportBandLengthPixels / side, own);
+                }
                 // So is paint over a fill along its edge, once the stretch it covers spans some pixels.
                 if (!element.hasAttr("transform")) {
                     std::vector<EdgeStretch>& below = edgeFills_[own.viewport];

@@ -98,7 +98,8 @@ double paintOverEdgeFills(const SVGElement& element, const ElementLookup& lookup
     return longest;
 }
 
-double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& clip, const StrokeShape& stroke)
+double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& clip, const StrokeShape& stroke,
+                                      const std::optional<Extent>& picture)
 {
     const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
     const double h = stroke.width / 2;
@@ -173,13 +174,15 @@ double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& c
             longest = std::max(longest, std::min(std::max(s0, s1), to) - std::max(std::min(s0, s1), from));
         }
     };
-    if (painted.y1 <= clip.y0 + slack)
+    const bool seen[4] = {!picture || clip.y0 > picture->y0 + slack, !picture || clip.y1 < picture->y1 - slack,
+                          !picture || clip.x0 > picture->x0 + slack, !picture || clip.x1 < picture->x1 - slack};
+    if (seen[0] && painted.y1 <= clip.y0 + slack)
         along(true, clip.y0, clip.x0, clip.x1);
-    if (painted.y0 >= clip.y1 - slack)
+    if (seen[1] && painted.y0 >= clip.y1 - slack)
         along(true, clip.y1, clip.x0, clip.x1);
-    if (painted.x1 <= clip.x0 + slack)
+    if (seen[2] && painted.x1 <= clip.x0 + slack)
         along(false, clip.x0, clip.y0, clip.y1);
-    if (painted.x0 >= clip.x1 - slack)
+    if (seen[3] && painted.x0 >= clip.x1 - slack)
         along(false, clip.x1, clip.y0, clip.y1);
     return longest;
 }

@@ -75,7 +75,9 @@ struct StrokeShape {
 // cap 1.5 units long on an edge a third of a pixel off the grid: 32 pixels visibly at 256 px, 8
 // at 64 px; so is a long side along the edge; a round cap, an end cut aslant, or a cap a
 // twentieth of a unit off the edge, alike). The length of the longest such side along the edge
-// (0: none); it parts once that spans kViewportBandLengthPixels.
-double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& clip, const StrokeShape& stroke);
+// (0: none); it parts once that spans kViewportBandLengthPixels. `picture`: the image's
+// rectangle in the element's units, when known (past an edge on or beyond its own, nothing shows).
+double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& clip, const StrokeShape& stroke,
+                                      const std::optional<Extent>& picture);
 
 } // namespace norv
