@@ -2816,7 +2816,8 @@ private:
     }
 
     // Whether an element or what it holds gives a length in shares of a viewport (a font size
-    // is a share of another font size), or a style sheet gives a stroke's in shares.
+    // is a share of another font size, an opacity of one), or a style sheet gives a stroke's in
+    // shares.
     bool sharesInside(const SVGElement& element) const
     {
         for (const SheetRule& rule : rules_)
@@ -2830,13 +2831,17 @@ private:
                 kind == "pattern" || kind == "clipPath")
                 return false;
             for (const SVGAttribute& a : e.attributes) {
+                const auto length = [](std::string_view name) {
+                    return name != "font-size" && name != "font" && name != "offset" &&
+                           name.find("opacity") == std::string_view::npos;
+                };
                 if (a.name == "id" || a.name.find("href") != std::string::npos)
                     continue;
                 if (a.name == "style") {
                     for (const CSSDeclaration& d : cssDeclarations(a.value))
-                        if (d.name != "font-size" && d.name != "font" && usesUnit(d.value, CSSToken::Kind::percentage))
+                        if (length(d.name) && usesUnit(d.value, CSSToken::Kind::percentage))
                             return true;
-                } else if (a.name != "font-size" && a.name != "offset" && usesUnit(a.value, CSSToken::Kind::percentage)) {
+                } else if (length(a.name) && usesUnit(a.value, CSSToken::Kind::percentage)) {
                     return true;
                 }
             }
