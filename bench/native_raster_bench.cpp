@@ -93,7 +93,7 @@ void BM_ExportHeaviestBlurredEditorFile256(benchmark::State& state)
             state.SkipWithError("the router sends this file to the web engine");
             break;
         }
-        worker.load(svg, {}, side, side, handed ? &route.turnedBlurs : nullptr);
+        worker.load(svg, {}, side, side, handed ? &route : nullptr);
         if (side > 0)
             benchmark::DoNotOptimize(worker.drawShared(side, side).argb);
     }

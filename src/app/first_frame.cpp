@@ -106,7 +106,7 @@ void FirstFrame::draw(std::shared_ptr<RasterWorkerPool> pool)
             if (size && route.nativeAt(size->width(), size->height())) {
                 RasterWorkerPool::Lease worker = pool->acquire();
                 // Drawn in the same round trip.
-                worker->load(svg, {}, size->width(), size->height(), &route.turnedBlurs);
+                worker->load(svg, {}, size->width(), size->height(), &route);
                 // Read where the worker drew it (valid while the lease is held): one copy.
                 const PremultipliedView raster = worker->drawShared(size->width(), size->height());
                 // Cairo's words and Qt's premultiplied ARGB are the same 32-bit values.

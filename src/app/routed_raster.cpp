@@ -71,7 +71,7 @@ void rasterizeRouted(const QString& svg, QSize pixels, ExportEnvironment::Raster
         if (route.nativeAt(pixels.width(), pixels.height())) {
             try {
                 NativeExportRenderer renderer(pool);
-                renderer.load(text, {}, 0, 0, &route.turnedBlurs);
+                renderer.load(text, {}, 0, 0, &route);
                 QImage image = toImage(renderer.image(pixels.width(), pixels.height()));
                 onGUIThread([done, image = std::move(image)] { done(image, QString()); });
                 return;

@@ -13,12 +13,12 @@ NativeExportRenderer::NativeExportRenderer(std::shared_ptr<RasterWorkerPool> poo
 }
 
 void NativeExportRenderer::load(std::string_view svg, std::stop_token stop, int drawWidth, int drawHeight,
-                                const std::vector<TurnedBlur>* turned)
+                                const RasterRoute* judged)
 {
     drawn_.valid = false;
     if (!worker_)
         worker_ = pool_->acquire();
-    worker_->load(svg, stop, drawWidth, drawHeight, turned);
+    worker_->load(svg, stop, drawWidth, drawHeight, judged);
 }
 
 const PremultipliedView& NativeExportRenderer::drawing(int width, int height, std::stop_token stop)
@@ -65,12 +65,12 @@ void NativeExportRenderer::render(const ExportJob& job, std::stop_token stop)
 }
 
 void NativeExportRenderer::submitFile(std::string svg, std::vector<RasterWorker::ImageOrder> images, int folder,
-                                      const std::vector<TurnedBlur>* turned)
+                                      const RasterRoute* judged)
 {
     drawn_.valid = false; // the worker draws elsewhere, and holds another document
     if (!worker_)
         worker_ = pool_->acquire();
-    worker_->submitFile(std::move(svg), std::move(images), folder, turned);
+    worker_->submitFile(std::move(svg), std::move(images), folder, judged);
 }
 
 RasterWorker::FileAnswer NativeExportRenderer::collectFile(std::stop_token stop)

@@ -21,11 +21,11 @@ public:
 
     // Hands the document to a worker of the pool, which keeps it until the next load or
     // close; given the size of the first job to come, the worker draws it with the load
-    // (one round trip instead of two). `turned`: the turned blurs of svg's route when the
-    // caller judged it (RasterWorker::load). Throws NativeRasterError, or
-    // ExportError::cancelled when stop is requested.
+    // (one round trip instead of two). `judged`: svg's route when the caller judged it
+    // (RasterWorker::load). Throws NativeRasterError, or ExportError::cancelled when stop is
+    // requested.
     void load(std::string_view svg, std::stop_token stop = {}, int drawWidth = 0, int drawHeight = 0,
-              const std::vector<TurnedBlur>* turned = nullptr);
+              const RasterRoute* judged = nullptr);
 
     // Writes a png, jpg or avif job's file from the document drawn at the job's size (jobs
     // of one size in a row draw once). Throws ExportError: unsupportedFormat for webp and
@@ -40,7 +40,7 @@ public:
     // Whole files drawn, encoded and written by the worker (RasterWorker::submitFile),
     // several waiting in it at once; a load or render waits until their answers are in.
     void submitFile(std::string svg, std::vector<RasterWorker::ImageOrder> images, int folder,
-                    const std::vector<TurnedBlur>* turned = nullptr);
+                    const RasterRoute* judged = nullptr);
     RasterWorker::FileAnswer collectFile(std::stop_token stop);
     std::size_t filesPending() const { return worker_ ? worker_->filesPending() : 0; }
 

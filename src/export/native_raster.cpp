@@ -216,11 +216,10 @@ NativeDocument::NativeDocument(std::string_view written, LibrsvgText text) : han
     // Shapes clipped by their own outline, handed as masks at the sizes where the route says
     // so (raster_editor_files.h). (A text whose blurs are written is judged alike: only the
     // blurs' deviations differ.)
-    if (svg.find("clip-path") == std::string_view::npos)
+    if (text == LibrsvgText::writtenUnmasked || svg.find("clip-path") == std::string_view::npos)
         return;
     RasterRoute route = chooseRasterEngine(written);
-    if (std::none_of(route.ownOutlineClips.begin(), route.ownOutlineClips.end(),
-                     [](const RasterRoute::OwnOutlineClip& c) { return c.masked; }))
+    if (!route.masksOwnClips())
         return;
     const std::string masked = ownClipsAsMasks(svg);
     if (masked.empty())

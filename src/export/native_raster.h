@@ -71,8 +71,10 @@ struct PremultipliedRaster {
 
 // What a text handed to librsvg is: the document as opened, whose even blurs under turns
 // the router finds and writes for librsvg's axes (raster_turned_blurs.h), or a text already
-// written so by a caller that judged its route (librsvgText with the route's turned blurs).
-enum class LibrsvgText : std::uint8_t { asOpened, written };
+// written so by a caller that judged its route (librsvgText with the route's turned blurs);
+// `writtenUnmasked` when that route also hands librsvg no shape clipped by its own outline as
+// a mask (RasterRoute::masksOwnClips), so that nothing is left to judge here.
+enum class LibrsvgText : std::uint8_t { asOpened, written, writtenUnmasked };
 
 class NativeDocument {
 public:

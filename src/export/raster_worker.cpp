@@ -33,7 +33,9 @@ namespace {
 
 // The channel's messages. A request: op, two numbers, flags, payload length, payload. A
 // document loaded or in a file flagged kWrittenForLibrsvg was written for librsvg from its
-// route by the application (librsvgText); the worker routes any other itself. An answer:
+// route by the application (librsvgText), and one flagged kNothingMasked too has a route that
+// hands librsvg no shape clipped by its own outline as a mask; the worker routes any other
+// itself (a written one only for those masks' sizes). An answer:
 // status (0, or a NativeRasterError kind + 1), width, height, the status of a drawing made
 // with a load, payload length, payload (the error's detail). A drawing's pixels are in the
 // shared memory, the worker's fd 3. A load with a size draws too.
@@ -54,6 +56,7 @@ namespace {
 enum Op : std::uint32_t { kLoad = 1, kDraw = 2, kExportFile = 3 };
 enum FileStatus : std::uint32_t { kWriteFailed = 100, kEncodeFailed = 101 };
 constexpr std::uint32_t kWrittenForLibrsvg = 1;
+constexpr std::uint32_t kNothingMasked = 2;
 constexpr std::uint32_t kWholeFile = 0xffffffffu;
 constexpr std::uint32_t kAnswersTogether = 4;
 constexpr auto kHeldAnswersAge = std::chrono::milliseconds(20);
@@ -189,7 +192,9 @@ bool answer(int fd, std::uint32_t status, std::uint32_t width, std::uint32_t hei
 // How the document of a request stands to librsvg.
 LibrsvgText textOf(const Header& request)
 {
-    return (request.pad & kWrittenForLibrsvg) != 0 ? LibrsvgText::written : LibrsvgText::asOpened;
+    if ((request.pad & kWrittenForLibrsvg) == 0)
+        return LibrsvgText::asOpened;
+    return (request.pad & kNothingMasked) != 0 ? LibrsvgText::writtenUnmasked : LibrsvgText::written;
 }
 
 bool answerError(int fd, const NativeRasterError& error)
@@ -778,8 +783,20 @@ RasterWorker::Answer RasterWorker::request(std::uint32_t op, std::uint32_t a, st
     return Answer{reply.first, reply.a, reply.b, reply.pad, reply.length};
 }
 
+namespace {
+
+// The flags of a text whose route the application judged (nullptr: none).
+std::uint32_t judgedFlags(const RasterRoute* judged)
+{
+    if (!judged)
+        return 0;
+    return kWrittenForLibrsvg | (judged->masksOwnClips() ? 0 : kNothingMasked);
+}
+
+} // namespace
+
 void RasterWorker::load(std::string_view svg, std::stop_token stop, int drawWidth, int drawHeight,
-                        const std::vector<TurnedBlur>* turned)
+                        const RasterRoute* judged)
 {
     const StartingRelease started{*this};
     loaded_ = false;
@@ -798,17 +815,17 @@ void RasterWorker::load(std::string_view svg, std::stop_token stop, int drawWidt
         }
     }
     // Written here from its route when the caller judged it: the router does not run again.
-    const std::string written = turned ? librsvgText(svg, *turned) : std::string();
+    const std::string written = judged ? librsvgText(svg, judged->turnedBlurs) : std::string();
     Answer answer;
     try {
         answer = request(kLoad, drawToo ? static_cast<std::uint32_t>(drawWidth) : 0,
                          drawToo ? static_cast<std::uint32_t>(drawHeight) : 0, written.empty() ? svg : written, stop,
-                         turned ? kWrittenForLibrsvg : 0);
+                         judgedFlags(judged));
     } catch (const NativeRasterError& error) {
         if (!drawToo || (error.kind() != NativeRasterError::Kind::crashed &&
                          error.kind() != NativeRasterError::Kind::exceededTime))
             throw;
-        load(svg, stop, 0, 0, turned); // reading or drawing: the document alone says which
+        load(svg, stop, 0, 0, judged); // reading or drawing: the document alone says which
         return;
     }
     std::string detail(static_cast<std::size_t>(answer.length), '\0');
@@ -858,17 +875,16 @@ PremultipliedRaster RasterWorker::draw(int width, int height, std::stop_token st
     return raster;
 }
 
-void RasterWorker::submitFile(std::string svg, std::vector<ImageOrder> images, int folder,
-                              const std::vector<TurnedBlur>* turned)
+void RasterWorker::submitFile(std::string svg, std::vector<ImageOrder> images, int folder, const RasterRoute* judged)
 {
     loaded_ = false; // the process holds this file's document from now on
     early_.reset();
     loadedBytes_ = svg.size();
-    if (turned) {
-        if (std::string written = librsvgText(svg, *turned); !written.empty())
+    if (judged) {
+        if (std::string written = librsvgText(svg, judged->turnedBlurs); !written.empty())
             svg = std::move(written);
     }
-    PendingFile file{nextSequence_++, std::move(svg), turned != nullptr, std::move(images), folder, std::nullopt, false,
+    PendingFile file{nextSequence_++, std::move(svg), judgedFlags(judged), std::move(images), folder, std::nullopt, false,
                      std::nullopt};
     if (pid_ <= 0) {
         try {
@@ -901,7 +917,7 @@ void RasterWorker::sendFile(const PendingFile& file)
         payload += image.name;
     }
     Header header{kExportFile, static_cast<std::uint32_t>(file.images.size()), file.sequence,
-                  file.written ? kWrittenForLibrsvg : 0, payload.size()};
+                  file.flags, payload.size()};
     // Header and payload in one call: the process wakes once for the whole request.
     iovec parts[2]{{&header, sizeof header}, {payload.data(), payload.size()}};
     alignas(cmsghdr) char room[CMSG_SPACE(sizeof(int))] = {};

@@ -7,7 +7,7 @@
 // pixels travel through memory the process shares with the application (no copy through
 // the channel); the application owns it, and the process can neither shrink nor seal it.
 #include "export/native_raster.h"
-#include "export/route/raster_turned_blurs.h"
+#include "export/route/raster_route.h"
 
 #include <chrono>
 #include <cstdint>
@@ -50,10 +50,12 @@ public:
     // document at that size in the same round trip, for the next drawShared of that size
     // (which throws that drawing's failure); should the process die on the way, the
     // document is read again alone, so that the drawing's death is told by the drawing.
-    // `turned`: the turned blurs of svg's route when the caller judged it (the text is then
-    // written for librsvg here, librsvgText); nullptr: the process routes it itself.
+    // `judged`: svg's route when the caller judged it (the text is then written for librsvg
+    // here from its turned blurs, librsvgText, and the process judges it again only for the
+    // sizes at which it masks shapes clipped by their own outline); nullptr: the process
+    // routes it itself.
     void load(std::string_view svg, std::stop_token stop = {}, int drawWidth = 0, int drawHeight = 0,
-              const std::vector<TurnedBlur>* turned = nullptr);
+              const RasterRoute* judged = nullptr);
     // The loaded document drawn at width × height; throws as load does.
     PremultipliedRaster draw(int width, int height, std::stop_token stop = {});
     // The same, read in place from the shared memory: valid until this worker's next
@@ -93,9 +95,8 @@ public:
     // caller keeps open until the file's answer. Several files may wait in the process, so
     // that it never waits for the caller between them. Throws NativeRasterError when no
     // process can be started. Its memory and processor-time limits hold for each file.
-    // `turned` as for load.
-    void submitFile(std::string svg, std::vector<ImageOrder> images, int folder,
-                    const std::vector<TurnedBlur>* turned = nullptr);
+    // `judged` as for load.
+    void submitFile(std::string svg, std::vector<ImageOrder> images, int folder, const RasterRoute* judged = nullptr);
     // The answer of the oldest file handed over (call only while filesPending() > 0). A
     // process that dies or stops answering fails the file it was at (with the crash, the
     // time or the memory as the error of the image or the reading it was at) and the files
@@ -143,7 +144,7 @@ private:
     struct PendingFile {
         std::uint32_t sequence = 0;
         std::string svg;
-        bool written = false; // svg was written for librsvg from its route
+        std::uint32_t flags = 0; // how svg was written for librsvg from its route
         std::vector<ImageOrder> images;
         int folder = -1;
         std::optional<NativeRasterError> failed; // could not be handed to any process

@@ -328,9 +328,9 @@ TEST(NativeDocument, ADiscBlurredUnderATurnIsTheDiscBlurredUnturned)
     const int folder = ::open(tmp.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_GE(folder, 0);
     // The file written whole, as premultiplied words.
-    const auto wholeFile = [&](const std::string& svg, const std::vector<TurnedBlur>* turned) {
+    const auto wholeFile = [&](const std::string& svg, const RasterRoute* judged) {
         fs::remove(tmp.path() / "disc.png");
-        worker.submitFile(svg, {{side, side, "disc.png"}}, folder, turned);
+        worker.submitFile(svg, {{side, side, "disc.png"}}, folder, judged);
         EXPECT_EQ(worker.collectFile({}).outcome, RasterWorker::FileAnswer::Outcome::written);
         const std::optional<Bitmap> png = decodeWithImageMagick(tmp.path() / "disc.png");
         std::vector<std::uint32_t> words;
@@ -344,13 +344,13 @@ TEST(NativeDocument, ADiscBlurredUnderATurnIsTheDiscBlurredUnturned)
     };
     struct Path {
         const char* name;
-        std::function<std::vector<std::uint32_t>(const std::string& svg, const std::vector<TurnedBlur>& turned)> draw;
+        std::function<std::vector<std::uint32_t>(const std::string& svg, const RasterRoute& route)> draw;
     };
     const std::vector<Path> paths = {
         {"read as opened", [&](const std::string& svg, const auto&) { return NativeDocument(svg).draw(side, side).argb; }},
         {"written from its route",
-         [&](const std::string& svg, const auto& turned) {
-             const std::string written = librsvgText(svg, turned);
+         [&](const std::string& svg, const auto& route) {
+             const std::string written = librsvgText(svg, route.turnedBlurs);
              return NativeDocument(written.empty() ? svg : written, LibrsvgText::written).draw(side, side).argb;
          }},
         {"loaded by a worker that routes it",
@@ -359,24 +359,24 @@ TEST(NativeDocument, ADiscBlurredUnderATurnIsTheDiscBlurredUnturned)
              return worker.draw(side, side).argb;
          }},
         {"loaded with its route",
-         [&](const std::string& svg, const auto& turned) {
-             worker.load(svg, {}, 0, 0, &turned);
+         [&](const std::string& svg, const auto& route) {
+             worker.load(svg, {}, 0, 0, &route);
              return worker.draw(side, side).argb;
          }},
         {"loaded with its route and drawn with the load",
-         [&](const std::string& svg, const auto& turned) {
-             worker.load(svg, {}, side, side, &turned);
+         [&](const std::string& svg, const auto& route) {
+             worker.load(svg, {}, side, side, &route);
              return worker.draw(side, side).argb;
          }},
         {"a whole file the worker routes", [&](const std::string& svg, const auto&) { return wholeFile(svg, nullptr); }},
-        {"a whole file with its route", [&](const std::string& svg, const auto& turned) { return wholeFile(svg, &turned); }},
+        {"a whole file with its route", [&](const std::string& svg, const auto& route) { return wholeFile(svg, &route); }},
     };
     for (const char* turn : kDiscTurns) {
         const std::string svg = blurredDisc(turn);
         const RasterRoute route = chooseRasterEngine(svg);
         ASSERT_EQ(route.engine, RasterEngine::native) << turn;
         for (const Path& path : paths) {
-            const std::vector<std::uint32_t> turned = path.draw(svg, route.turnedBlurs);
+            const std::vector<std::uint32_t> turned = path.draw(svg, route);
             ASSERT_EQ(turned.size(), unturned.argb.size()) << path.name;
             EXPECT_LE(worstChannelDifference(turned.data(), unturned.argb.data(), turned.size()), kDiscTolerance)
                 << turn << ", " << path.name;
@@ -430,4 +430,14 @@ TEST(NativeDocument, AThinShapeClippedByItsOwnOutlineIsMaskedByIt)
     EXPECT_LT(alpha(thin), 0.8 * alpha(NativeDocument(alone).draw(64, 64)));
     const PremultipliedRaster wide = NativeDocument(clipped).draw(512, 512);
     EXPECT_LE(worstApart(wide, NativeDocument(alone).draw(512, 512)), 1);
+    // A worker handed the route its caller judged masks as that route says, without judging
+    // the text again: a route that masks nothing leaves the band clipped, whole.
+    RasterWorker worker(RasterWorkerPool::defaultProgram(), {});
+    const RasterRoute judged = chooseRasterEngine(clipped);
+    ASSERT_TRUE(judged.masksOwnClips());
+    worker.load(clipped, {}, 64, 64, &judged);
+    EXPECT_LE(worstApart(worker.draw(64, 64), thin), 0);
+    const RasterRoute masksNothing = RasterRoute::native();
+    worker.load(clipped, {}, 64, 64, &masksNothing);
+    EXPECT_GT(alpha(worker.draw(64, 64)), 0.95 * alpha(NativeDocument(alone).draw(64, 64)));
 }

@@ -788,6 +788,16 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a corner closed by a hair along its last side",
          icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L15.49998,5.937822174 L11.99998,12 Z"/>)~"),
          {64, 256, 1024}, {}},
+        // A corner of 25° that librsvg bevels (beyond the limit of 4), closed by a hair turned
+        // back 4° along the side before it: the page joins neither side there, and they part by
+        // librsvg's bevel alone, from a 32-px stroke (alike at 24 px, 11 pixels: 384 px here).
+        // The same hair turned 40°, which the page joins about, parts from 12 px (192 px here).
+        {"a corner librsvg bevels closed by a hair turned back along its last side",
+         icon(R"~(<path fill="none" stroke="#000" stroke-width="1.5" d="M6,6 L20,6 L16.875693,11.071419 L5.999912538,5.999951519 Z"/>)~"),
+         {64, 256, 384}, {512, 1024}},
+        {"a corner librsvg bevels closed by a hair turned 40°",
+         icon(R"~(<path fill="none" stroke="#000" stroke-width="1.5" d="M6,6 L20,6 L16.875693,11.071419 L5.999957738,5.999909369 Z"/>)~"),
+         {64}, {192, 256, 1024}},
         // A spike of 14° at the hair beside a right angle, under a miter limit of 10: unlike
         // from 3.3 px of stroke (80 px here).
         {"a sharp spike at a hair beside a corner",
@@ -1107,6 +1117,12 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a right angle closed by a hair under an opaque square reaching a third of a unit past it",
          icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/><rect x="11.67" y="11.67" width="0.66" height="0.66" fill="#9ab"/>)~"),
          {64}, {1024}},
+        // The square's side running along the stroke's outer edge, as user-trash's lid does:
+        // alike at 256, 1,000 and 1,030 px, unlike at 2,048 (41 pixels, the corner's height
+        // along that side). The lid hides its corner only by its colours.
+        {"a right angle closed by a hair under an opaque square whose side runs along the stroke's edge",
+         icon(R"~(<path fill="none" stroke="#000" d="M12,12 L19,12 L11.999996527,5.000019696 L11.999996527,12.000019696 Z"/><rect x="11.5" y="10" width="3" height="3" fill="#9ab"/>)~"),
+         {}, {2048}},
         // A nearly straight cubic whose end a hair of a tenth of a unit turns 135°: librsvg
         // strokes the last straight piece it cuts the curve into between the two directions,
         // its last sixth faint at 64 px (the hunt's 1204-2896 and 1218-537, a stroke of 2.7 px;

@@ -233,9 +233,11 @@ std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth
         // librsvg's): from a width at which that join's wedge, its mitre (tan of half the turn,
         // in squared half-widths) or its bevel (half the sine of the turn), covers some pixels.
         const double turn = (180 - direct) * kPi / 180;
-        const double wedge =
-            1 / std::sin(direct * kPi / 360) <= miterLimit ? std::tan(turn / 2) : std::sin(turn) / 2;
-        double strokePixels = wedge > 0 ? kClosingHairCornerPixels / std::sqrt(wedge) : 0;
+        const bool mitred = 1 / std::sin(direct * kPi / 360) <= miterLimit;
+        const double wedge = mitred ? std::tan(turn / 2) : std::sin(turn) / 2;
+        const double corner = !mitred && std::min(into, outOf) <= kClosingHairBackAlong ? kClosingHairBevelNotchPixels
+                                                                                       : kClosingHairCornerPixels;
+        double strokePixels = wedge > 0 ? corner / std::sqrt(wedge) : 0;
         // Where a join at the hair spikes (80° or less, mitred within the limit: 1/sin of half
         // the angle), sooner the sharper it is.
         for (const double angle : {into, outOf}) {

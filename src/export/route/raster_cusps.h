@@ -76,6 +76,15 @@ inline constexpr double kClosingHairCornerPixels = 6.5;
 // ...or this many over the mitre ratio of a spiking join at the hair (a 29° join beside a
 // corner turning 30° parts from 6.7 px, a 41° one from 9.3 px).
 inline constexpr double kClosingHairCornerSpikePixels = 20;
+// Where the hair runs back within this many degrees along a side at a corner librsvg bevels,
+// the page joins neither side there (its joins turn about the hair: the one back along the
+// side bevels to nothing, the other lies inside the stroke) and the two part by librsvg's
+// bevel alone: from this many pixels over the square root of that bevel's area. Corners of
+// 15°, 20°, 25° and 28° (beyond a limit of 4) closed by a hair turned back 1.5° part from
+// 40, 32, 32 and 28 px of stroke, alike at 32, 28, 28 and 24 (at 25°, turned back 4° and 8°
+// the same; the flag lk, 25° turned back 1.1°, alike at 14.1 px, its largest export)...
+inline constexpr double kClosingHairBackAlong = 8;
+inline constexpr double kClosingHairBevelNotchPixels = 12;
 // At a corner, a hair this many pixels long at the scale it would part from is kept by cairo
 // and joined as the page joins it: corners closed by a hair of a thousandth of the width parted
 // while it spanned 0.005 and 0.011 px and drew alike from 0.021 px (and at 4 and 10

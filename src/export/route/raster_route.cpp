@@ -3331,6 +3331,11 @@ bool RasterRoute::masksOwnClipsAt(int width, int height) const
     });
 }
 
+bool RasterRoute::masksOwnClips() const
+{
+    return std::any_of(ownOutlineClips.begin(), ownOutlineClips.end(), [](const OwnOutlineClip& c) { return c.masked; });
+}
+
 RasterRoute chooseRasterEngine(std::string_view svg)
 {
     try {

@@ -111,6 +111,8 @@ struct RasterRoute {
     // height pixels: while one it may be handed so spans less than a few pixels across
     // (raster_editor_files.h).
     bool masksOwnClipsAt(int width, int height) const;
+    // Whether librsvg may be handed some shape clipped by its own outline as a mask, at any size.
+    bool masksOwnClips() const;
 
     static RasterRoute native() { return {}; }
     static RasterRoute web(std::string why)

@@ -155,7 +155,7 @@ void RoutedRunRenderer::load(const QString& svg, std::stop_token stop)
         try {
             // A first drawing librsvg would draw unlike the canvas is left to the page.
             const bool drawNow = drawWidth > 0 && drawHeight > 0 && route_.nativeAt(drawWidth, drawHeight);
-            native_.load(svg_, stop, drawNow ? drawWidth : 0, drawNow ? drawHeight : 0, &route_.turnedBlurs);
+            native_.load(svg_, stop, drawNow ? drawWidth : 0, drawNow ? drawHeight : 0, &route_);
             return;
         } catch (const NativeRasterError& error) {
             // Read by our parser but not by librsvg (the page says what is wrong with it), or
@@ -216,8 +216,8 @@ void RoutedRunRenderer::submit(int ticket, std::string svg, const ExportPlan& pl
         file.outputs.push_back(job->outputURL);
     }
     // The route accepts judged, when it judged this text (else the worker routes it).
-    const std::vector<TurnedBlur>* turned = svg == routedText_ ? &routedAs_.turnedBlurs : nullptr;
-    native_.submitFile(std::move(svg), std::move(images), folder, turned);
+    const RasterRoute* judged = svg == routedText_ ? &routedAs_ : nullptr;
+    native_.submitFile(std::move(svg), std::move(images), folder, judged);
     submitted_.push_back(std::move(file));
 }
 
