@@ -509,6 +509,21 @@ inline std::vector<HuntedCase> huntedCases()
         // from librsvg, raised to 0.3 (85 pixels visibly at 256 px).
         {"1620-527", "raising the transparent pixels of what it is given",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><filter id="f3"><feComponentTransfer><feFuncA type="linear" slope="0.5" intercept="0.3"/></feComponentTransfer></filter><g transform="translate(24 12) scale(-1 1) translate(-24 -12)"><line x1="48" y2="24" stroke="#33aa55" transform="translate(24 12) scale(-1 1) translate(-24 -12)" filter="url(#f3)"/></g></svg>)~"},
+        // A stroke width in shares set on a use, inherited by the symbol it draws (22 units
+        // wide): the stroke reaches past the symbol's viewport, which the canvas clips and
+        // librsvg does not (1,678 pixels visibly at 256 px). The share was not passed on.
+        {"1562-162", "a symbol whose content reaches past its viewport",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1" stroke="#3366cc80"><path d="M9.667 11.206L20.071 7.723"/></symbol><use xlink:href="#s1" width="22" style="stroke-width:150%"/></svg>)~"},
+        // A dash array in shares (150 % of the root's 24 units) on a rectangle a use draws
+        // again: its first dash starts at a corner, where the engines part on the join (28
+        // pixels at 256 px). The shares were not measured in what a use draws.
+        {"1703-2943", "a dash that starts or ends exactly at a corner",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g id="u1"><rect y="12" width="11" height="22" stroke="#808080" stroke-dasharray="150%"/></g><use href="#u1" x="2" y="-1"/></svg>)~"},
+        // A fill wholly outside a nested viewport along its left edge, under a quarter turn
+        // (its cosine a hair off zero: the turn was not seen to keep axes); 43 pixels at 256 px.
+        {"1566-2669", "a filled shape outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" width="8" height="8"><path d="M 4
+	0 L0,0 L 0 0 L 4,4" transform="rotate(90)"/></svg></svg>)~"},
         // A rectangle turned 45° under a miter limit a hair above √2: cairo, which rounds the
         // turned corner's points, bevels it; the canvas miters (130 pixels visibly at 256 px).
         {"1570-1507", "rounding of a turned corner's miter ratio",
@@ -650,6 +665,11 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M14.509 15.184C10.788 10.193 4.922 3.715 18.264 11.528" stroke="#33aa55" stroke-width="3" style="stroke-dasharray:2 0.5;display:inline"/></svg>)~"},
         {"1431-1114",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M1.1641e1 7q2-3 4,0t4,0 4,0" stroke="currentColor" stroke-width="4" stroke-dasharray="1,3"/></svg>)~"},
+        // A butt-capped line from far outside a nested viewport's view box, its cap on the
+        // viewport's right edge: the canvas leaves a sliver in the pixels the edge cuts,
+        // librsvg none (32 pixels visibly at 256 px, 8 at 64 px).
+        {"1583-2699",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><line x1="180" x2="4" stroke="currentColor" stroke-width="3"/></svg></svg>)~"},
     };
 }
 

@@ -680,6 +680,41 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><polygon points="3.75 4 3.75 0.25 0 0.25" stroke="#e0a030"/></svg>)~")},
         {"a triangle filled and stroked across a nested viewport's edges", kept,
          icon(R"~(<svg x="4" y="4" width="8" height="8" viewBox="0 0 4 4"><polygon points="4.25 4 4.25 -0.25 0 -0.25" stroke="#e0a030"/></svg>)~")},
+        // Shares of a viewport in what a symbol draws, the use giving it another size than the
+        // viewport it stands in: the page measures them in the use's size, librsvg in the viewport
+        // around the use (a dash array of 10 % inside, an offset of 10 % passed on by the use, at
+        // half the size: 1,068 and 1,344 pixels visibly at 256 px). At the viewport's own size,
+        // or in a nested viewport, alike.
+        {"a dash array in shares inside a symbol drawn at half the size",
+         "shares of a viewport in a symbol drawn at another size",
+         icon(R"~(<symbol id="s" stroke="#36c" stroke-width="2" stroke-dasharray="10%"><path d="M1 6H11"/></symbol><use xlink:href="#s" width="12" height="12"/>)~")},
+        {"a dash offset in shares passed to a symbol drawn at half the size",
+         "shares of a viewport in a symbol drawn at another size",
+         icon(R"~(<symbol id="s" stroke="#36c" stroke-width="2" stroke-dasharray="2"><path d="M1 6H11"/></symbol><use xlink:href="#s" width="12" height="12" stroke-dashoffset="10%"/>)~")},
+        {"a dash array in shares inside a symbol drawn at the root's size", kept,
+         icon(R"~(<symbol id="s" stroke="#36c" stroke-width="2" stroke-dasharray="10%"><path d="M1 6H11"/></symbol><use xlink:href="#s" width="24" height="24"/>)~")},
+        {"a stroke width in shares passed to a symbol drawn at the root's size", kept,
+         icon(R"~(<symbol id="s" stroke="#36c"><path d="M4 6H8"/></symbol><use xlink:href="#s" stroke-width="20%"/>)~")},
+        {"a stroke width in shares passed to a symbol drawn at its nested viewport's size", kept,
+         icon(R"~(<svg width="12" height="12"><symbol id="s" stroke="#36c"><path d="M2 3H5"/></symbol><use xlink:href="#s" width="12" height="12" stroke-width="20%"/></svg>)~")},
+        // A fill wholly outside a nested viewport along its edge under a quarter turn, as the
+        // same fill under no turn (42 pixels visibly at 256 px). A tenth of a unit off the
+        // edge or across it, alike.
+        {"a fill turned a quarter outside a nested viewport along its edge",
+         "a filled shape outside a nested viewport along its edge",
+         icon(R"~(<svg x="2" y="2" width="8" height="8"><path d="M4 0L0 0L4 4" fill="#c33" transform="rotate(90)"/></svg>)~")},
+        {"a fill turned a quarter outside a nested viewport a tenth off its edge", kept,
+         icon(R"~(<svg x="2" y="2" width="8" height="8"><path d="M4 0.1L0 0.1L4 4" fill="#c33" transform="rotate(90)"/></svg>)~")},
+        {"a fill turned a quarter across a nested viewport's edge", kept,
+         icon(R"~(<svg x="2" y="2" width="8" height="8"><path d="M4 -0.5L0 -0.5L4 4" fill="#c33" transform="rotate(90)"/></svg>)~")},
+        // A line ending on a nested viewport's edge from outside (raster_viewport_edges.h), its
+        // end round or cut aslant, or one along an edge that is the picture's own: alike.
+        {"a round-capped line ending on a nested viewport's edge from outside", kept,
+         icon(R"~(<svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><line x1="20" y1="2" x2="4" y2="2" stroke="#36c" stroke-width="1.5" stroke-linecap="round"/></svg>)~")},
+        {"a line ending aslant on a nested viewport's edge from outside", kept,
+         icon(R"~(<svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><line x1="10" y1="-4" x2="4" y2="2" stroke="#36c" stroke-width="1.5"/></svg>)~")},
+        {"a line outside a nested viewport along its edge on the picture's edge", kept,
+         icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4"><line y1="-0.5" x2="4" y2="-0.5" stroke="#36c"/></svg>)~")},
     };
 }
 
@@ -1397,6 +1432,16 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a grey frame half a pixel wide on white",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#fff" fill-rule="evenodd" stroke="#adb5bd" stroke-width="1.1" d="M.5.5h638.9v478.9H.5z"/></svg>)",
          {256, 276}, {}},
+        // A stroke wholly outside a nested viewport (view box at half scale) whose side runs
+        // along the viewport's edge, a third of a pixel off the grid: the canvas leaves a sliver
+        // in the pixels the edge cuts (a line's side and a rectangle's, 3 units long: 64 pixels
+        // visibly at 256 px, 16 at 64 px).
+        {"a line outside a nested viewport its side along the edge",
+         icon(R"~(<svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><line x1="4.5" y1="0.5" x2="4.5" y2="3.5" stroke="#36c"/></svg>)~"),
+         {64}, {256}},
+        {"a rectangle stroked outside a nested viewport its side along the edge",
+         icon(R"~(<svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><rect x="4.5" y="1" width="2" height="2" fill="none" stroke="#36c"/></svg>)~"),
+         {64}, {256}},
     };
 }
 

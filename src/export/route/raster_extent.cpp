@@ -578,12 +578,13 @@ std::optional<Extents> shapeExtents(const SVGElement& shape, const ElementLookup
     return extentsOf(shape, lookup, 0, 1, 0, true);
 }
 
-std::optional<Extents> contentExtents(const SVGElement& container, const ElementLookup& lookup, double strokeWidth)
+std::optional<Extents> contentExtents(const SVGElement& container, const ElementLookup& lookup, double strokeWidth,
+                                      std::optional<double> inheritedWidth)
 {
     const std::string_view name = localName(container.name);
     if (name != "symbol" && name != "marker" && name != "mask")
         return std::nullopt;
-    return extentsOf(container, lookup, strokeWidth, strokeWidth > 0 ? strokeWidth : 1, 0);
+    return extentsOf(container, lookup, strokeWidth, inheritedWidth.value_or(strokeWidth > 0 ? strokeWidth : 1), 0);
 }
 
 std::array<double, 6> compose(const std::array<double, 6>& c, const std::array<double, 6>& m)

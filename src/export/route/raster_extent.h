@@ -54,8 +54,10 @@ std::optional<Extents> elementExtents(const SVGElement& element, const ElementLo
 std::optional<Extents> shapeExtents(const SVGElement& shape, const ElementLookup& lookup);
 
 // The extents of what a container (a symbol, a marker or a mask) holds, in its own user
-// units, as a group's; nothing when they cannot be told.
-std::optional<Extents> contentExtents(const SVGElement& container, const ElementLookup& lookup, double strokeWidth);
+// units, as a group's; nothing when they cannot be told. `inheritedWidth`: the stroke width
+// its content inherits where it sets the stroke itself (by default `strokeWidth`, else 1).
+std::optional<Extents> contentExtents(const SVGElement& container, const ElementLookup& lookup, double strokeWidth,
+                                      std::optional<double> inheritedWidth = std::nullopt);
 
 // A transform list as one matrix [a b c d e f]; nothing when it is not plain.
 std::optional<std::array<double, 6>> transformMatrix(std::string_view list);

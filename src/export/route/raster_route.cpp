@@ -355,6 +355,9 @@ struct Document {
     bool turnedUse = false;
     // The ids uses refer to: what they hold is drawn again under the uses' transforms.
     std::set<std::string, std::less<>> usedIds;
+    // Every use stands in the root's viewport (only groups, links and switches above it), so
+    // what it draws, but for a symbol's content, measures shares in the root's viewport.
+    bool usesInTheRoot = true;
     // Some use is rotated or mirrored (a quarter turn too).
     bool rotatedUse = false;
     // The root's view box (or its size from the origin), when it has one.
@@ -434,9 +437,11 @@ bool rotatesOrMirrors(std::string_view list)
 }
 
 void collect(const SVGElement& element, Document& doc, std::vector<const SVGElement*>& sheets, int depth,
-             bool turned = false, bool rotated = false)
+             bool turned = false, bool rotated = false, bool inTheRoot = true)
 {
     const std::string_view name = localName(element.name);
+    inTheRoot = inTheRoot && (depth == 0 || name == "g" || name == "a" || name == "switch" || name == "defs" ||
+                              name == "use");
     if (const std::string* id = element.findAttr("id")) {
         doc.elements.emplace(*id, &element);
         if (name == "filter")
@@ -455,6 +460,7 @@ void collect(const SVGElement& element, Document& doc, std::vector<const SVGElem
             doc.usedIds.emplace(*id);
         doc.turnedUse = doc.turnedUse || turned;
         doc.rotatedUse = doc.rotatedUse || rotated;
+        doc.usesInTheRoot = doc.usesInTheRoot && inTheRoot;
     }
     if (name == "style")
         sheets.push_back(&element);
@@ -462,7 +468,7 @@ void collect(const SVGElement& element, Document& doc, std::vector<const SVGElem
         return;
     for (const SVGNode& child : element.children)
         if (const SVGElement* e = child.asElement())
-            collect(*e, doc, sheets, depth + 1, turned, rotated);
+            collect(*e, doc, sheets, depth + 1, turned, rotated, inTheRoot);
 }
 
 // ---- style sheets ----------------------------------------------------------------------
@@ -625,6 +631,7 @@ struct Context {
     // may reach it says none): neither engine draws it where it stands.
     bool notDrawn = false;
     bool inMarker = false;
+    bool inSymbol = false;
     // The clip rule it is given is even-odd.
     bool evenOdd = false;
     // Percentages are measured against a viewport the engines choose otherwise here: in a
@@ -637,6 +644,9 @@ struct Context {
     // Its stroke is drawn, at most this wide (user units; infinite when not known).
     bool stroked = false;
     double strokeWidth = 1;
+    // The largest stroke width given in shares of a viewport (in %; 0: none; infinite beside
+    // one in other units, or when not known), which strokeWidth counts as not known.
+    double strokeShare = 0;
     // Its fill is drawn (not none).
     bool filled = true;
     bool squareCaps = false;
@@ -762,6 +772,7 @@ public:
                            (name == "pattern" && cssTrim(element.attr("patternContentUnits").value_or("")) == "objectBoundingBox") ||
                            (name == "clipPath" && cssTrim(element.attr("clipPathUnits").value_or("")) == "objectBoundingBox");
         own.inMarker = inherited.inMarker || name == "marker";
+        own.inSymbol = inherited.inSymbol || name == "symbol";
         own.turned = inherited.turned || (own.drawnByUse && doc_.turnedUse);
         own.rotated = inherited.rotated || (own.drawnByUse && doc_.rotatedUse);
         own.inViewport = inherited.inViewport || (name == "svg" && !inherited.root);
@@ -1035,6 +1046,20 @@ public:
                                                                  own.stroked ? own.strokeWidth : 0, mine ? *mine : *clip,
                                                                  {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                         thinStrokes_.push_back(*band);
+                // Found by the differential hunt (raster_viewport_edges.h): a stroke wholly outside along its edge.
+                if (own.stroked && (mine || !element.hasAttr("transform"))) {
+                    Extent picture;
+                    picture.add(0, 0);
+                    picture.add(doc_.userWidth, doc_.userHeight);
+                    const std::optional<Extent> shown =
+                        doc_.edgesKnown ? rectangleInOwnUnits(picture, own.ctm) : std::nullopt;
+                    if (const double side = strokeOutsideAlongViewportEdge(
+                            element, mine ? *mine : *clip,
+                            {own.strokeWidth, own.squareCaps, own.dash.roundCaps, own.roundJoins, own.miterLimit.value_or(4)},
+                            shown);
+                        side > 0)
+                        noteParting(kViewportBandLengthPixels / side, own);
+                }
                 // So is paint over a fill along its edge, once the stretch it covers spans some pixels.
                 if (!element.hasAttr("transform")) {
                     std::vector<EdgeStretch>& below = edgeFills_[own.viewport];
@@ -1494,10 +1519,12 @@ private:
     }
 
     // What a percentage of a dash measures: the root viewport's normalised diagonal, when
-    // nothing nearer sets the viewport (0: not known).
+    // nothing nearer sets the viewport (0: not known). (Found by the differential hunt: what
+    // a use draws measures it so too, where every use stands in the root's viewport.)
     double percentBase(const Context& own) const
     {
-        if (own.inViewport || own.drawnByUse || own.sharesUnsure || !(doc_.userWidth > 0) || !(doc_.userHeight > 0))
+        if (own.inViewport || (own.drawnByUse && (!doc_.usesInTheRoot || own.inSymbol)) || own.sharesUnsure ||
+            !(doc_.userWidth > 0) || !(doc_.userHeight > 0))
             return 0;
         return std::sqrt((doc_.userWidth * doc_.userWidth + doc_.userHeight * doc_.userHeight) / 2);
     }
@@ -1610,6 +1637,10 @@ private:
             // (Absolute units too: a mask region's cut of a stroke in millimetres is measured.)
             const double w = width && userUnitsPer(width->unit) > 0 ? width->number * userUnitsPer(width->unit) : 1e9;
             own.strokeWidth = given_.count(property) ? std::max(own.strokeWidth, w) : w;
+            const double share = width && width->unit == "%" ? width->number : w < 1e9 ? 0 : HUGE_VAL;
+            own.strokeShare = !given_.count(property)                  ? share
+                              : (own.strokeShare > 0) != (share > 0) ? HUGE_VAL
+                                                                       : std::max(own.strokeShare, share);
             if (Problem p = joinedUnderASkew(element, own))
                 return p;
             // Found by the differential hunt: librsvg strokes a stroke this wide otherwise.
@@ -2767,10 +2798,11 @@ private:
     // Whether what a viewport holds (in its own user units) reaches past it: the canvas
     // clips a symbol's and a marker's content at the viewport, librsvg draws it whole. The
     // viewport is `width` × `height` (0 when not known), its view box mapped into it.
-    bool pastViewport(const SVGElement& viewport, double width, double height, double strokeWidth) const
+    bool pastViewport(const SVGElement& viewport, double width, double height, double strokeWidth,
+                      std::optional<double> inheritedWidth = std::nullopt) const
     {
         const std::optional<Extents> content = contentExtents(
-            viewport, [this](std::string_view id) { return doc_.find(id); }, strokeWidth);
+            viewport, [this](std::string_view id) { return doc_.find(id); }, strokeWidth, inheritedWidth);
         if (!content)
             return true;
         if (content->outer.empty)
@@ -2796,6 +2828,64 @@ private:
         return o.x0 - r < x0 - slack || o.y0 - r < y0 - slack || o.x1 + r > x1 + slack || o.y1 + r > y1 + slack;
     }
 
+    // The user size of the viewport an element stands in: its nearest nested svg's (its view
+    // box, else its width and height), else the root's; 0 for a side not known.
+    std::pair<double, double> standingViewport(const Context& own) const
+    {
+        if (!own.viewport)
+            return {doc_.userWidth, doc_.userHeight};
+        if (const auto box = viewBoxSize(*own.viewport))
+            return *box;
+        return {userLength(own.viewport->findAttr("width")).value_or(0),
+                userLength(own.viewport->findAttr("height")).value_or(0)};
+    }
+
+    // Whether shares of a viewport reach what a use draws from above it: a stroke width, dash
+    // array or dash offset it inherits in shares.
+    static bool sharesPassedOn(const Context& own)
+    {
+        return own.strokeShare > 0 || usesUnit(own.dash.dashes, CSSToken::Kind::percentage) ||
+               usesUnit(own.dash.offset, CSSToken::Kind::percentage);
+    }
+
+    // Whether an element or what it holds gives a length in shares of a viewport (a font size
+    // is a share of another font size, an opacity of one), or a style sheet gives a stroke's in
+    // shares.
+    bool sharesInside(const SVGElement& element) const
+    {
+        for (const SheetRule& rule : rules_)
+            for (const CSSDeclaration& d : rule.declarations)
+                if (d.name.substr(0, 6) == "stroke" && usesUnit(d.value, CSSToken::Kind::percentage))
+                    return true;
+        const auto holds = [](const SVGElement& e, const auto& self) -> bool {
+            // (Gradients, filters, masks, patterns and clip paths measure their own shares.)
+            const std::string_view kind = localName(e.name);
+            if (kind == "linearGradient" || kind == "radialGradient" || kind == "filter" || kind == "mask" ||
+                kind == "pattern" || kind == "clipPath")
+                return false;
+            for (const SVGAttribute& a : e.attributes) {
+                const auto length = [](std::string_view name) {
+                    return name != "font-size" && name != "font" && name != "offset" &&
+                           name.find("opacity") == std::string_view::npos;
+                };
+                if (a.name == "id" || a.name.find("href") != std::string::npos)
+                    continue;
+                if (a.name == "style") {
+                    for (const CSSDeclaration& d : cssDeclarations(a.value))
+                        if (length(d.name) && usesUnit(d.value, CSSToken::Kind::percentage))
+                            return true;
+                } else if (length(a.name) && usesUnit(a.value, CSSToken::Kind::percentage)) {
+                    return true;
+                }
+            }
+            for (const SVGNode& node : e.children)
+                if (const SVGElement* child = node.asElement(); child && self(*child, self))
+                    return true;
+            return false;
+        };
+        return holds(element, holds);
+    }
+
     // A symbol a use shows: its content within its viewport (the use's size, or the root's).
     Problem symbolViewport(const SVGElement& use, const Context& own) const
     {
@@ -2805,8 +2895,30 @@ private:
             return std::nullopt;
         const double width = use.findAttr("width") ? userLength(use.findAttr("width")).value_or(0) : doc_.userWidth;
         const double height = use.findAttr("height") ? userLength(use.findAttr("height")).value_or(0) : doc_.userHeight;
-        if (pastViewport(*target, width, height, own.stroked ? own.strokeWidth : 0))
+        // The viewport the page measures shares in, and librsvg's: the symbol's view box, else
+        // the page's the use's size (each side a share of the viewport the use stands in when
+        // not given) and librsvg's the viewport the use stands in.
+        const std::pair<double, double> standing = standingViewport(own);
+        const std::pair<double, double> page{
+            use.findAttr("width") ? userLength(use.findAttr("width")).value_or(0) : standing.first,
+            use.findAttr("height") ? userLength(use.findAttr("height")).value_or(0) : standing.second};
+        const auto box = viewBoxSize(*target);
+        const bool sameShares = box || (standing.first > 0 && standing.second > 0 &&
+                                         std::abs(page.first - standing.first) <= 1e-9 * standing.first &&
+                                         std::abs(page.second - standing.second) <= 1e-9 * standing.second);
+        // A stroke width the symbol's content inherits, though the use draws none itself
+        // (found by the differential hunt: in shares, it was not passed on).
+        double inheritedWidth = own.strokeWidth;
+        if (!(inheritedWidth < 1e9) && sameShares && own.strokeShare > 0 && std::isfinite(own.strokeShare)) {
+            const auto [w, h] = box ? *box : standing;
+            inheritedWidth = own.strokeShare / 100 * std::sqrt((w * w + h * h) / 2);
+        }
+        if (pastViewport(*target, width, height, own.stroked ? own.strokeWidth : 0, inheritedWidth))
             return "a symbol whose content reaches past its viewport";
+        // Found by the differential hunt: shares of a viewport in what the symbol draws, which
+        // the page measures in the symbol's viewport and librsvg in the one the use stands in.
+        if (!sameShares && (sharesPassedOn(own) || sharesInside(*target)))
+            return "shares of a viewport in a symbol drawn at another size";
         // Found by the differential hunt (raster_structure_finds.h).
         if (symbolFilterFillsPastViewport(*target, width, height, [this](std::string_view id) { return doc_.find(id); }))
             return "a filter filling its region past a symbol's viewport";

@@ -98,6 +98,95 @@ double paintOverEdgeFills(const SVGElement& element, const ElementLookup& lookup
     return longest;
 }
 
+double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& clip, const StrokeShape& stroke,
+                                      const std::optional<Extent>& picture)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    const double h = stroke.width / 2;
+    if (!outline || clip.empty || !(h > 0) || !std::isfinite(h))
+        return 0;
+    const double slack = 1e-9 * std::max({1.0, clip.width(), clip.height()});
+    // What the stroke may paint (a box around its pieces, caps and joins) and the straight
+    // sides of its outline.
+    Extent painted;
+    std::vector<std::array<double, 4>> sides;
+    const auto around = [&](double x, double y, double r) {
+        painted.add(x - r, y - r);
+        painted.add(x + r, y + r);
+    };
+    const bool roundEnds = stroke.roundCaps && !stroke.squareCaps;
+    const double capReach = stroke.squareCaps || stroke.roundCaps ? h : 0;
+    for (const Subpath& subpath : *outline) {
+        std::vector<const OutlinePiece*> pieces;
+        for (const OutlinePiece& piece : subpath.pieces) {
+            if (!piece.straight)
+                return 0;
+            if (std::hypot(piece.x1 - piece.x0, piece.y1 - piece.y0) > slack)
+                pieces.push_back(&piece);
+        }
+        if (pieces.empty()) {
+            // A subpath of no length: a dot of its caps at most.
+            for (const OutlinePiece& piece : subpath.pieces)
+                around(piece.x0, piece.y0, capReach);
+            continue;
+        }
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            const OutlinePiece& p = *pieces[k];
+            const double length = std::hypot(p.x1 - p.x0, p.y1 - p.y0);
+            const double ux = (p.x1 - p.x0) / length, uy = (p.y1 - p.y0) / length, nx = -uy * h, ny = ux * h;
+            const bool capped0 = !subpath.closed && k == 0, capped1 = !subpath.closed && k + 1 == pieces.size();
+            const double e0 = capped0 && stroke.squareCaps ? h : 0, e1 = capped1 && stroke.squareCaps ? h : 0;
+            const double ax = p.x0 - ux * e0, ay = p.y0 - uy * e0, bx = p.x1 + ux * e1, by = p.y1 + uy * e1;
+            for (const double side : {1.0, -1.0}) {
+                painted.add(ax + side * nx, ay + side * ny);
+                painted.add(bx + side * nx, by + side * ny);
+                sides.push_back({ax + side * nx, ay + side * ny, bx + side * nx, by + side * ny});
+            }
+            if (capped0)
+                roundEnds ? around(p.x0, p.y0, h) : sides.push_back({ax + nx, ay + ny, ax - nx, ay - ny});
+            if (capped1)
+                roundEnds ? around(p.x1, p.y1, h) : sides.push_back({bx + nx, by + ny, bx - nx, by - ny});
+            // The join to the next piece: within a half width of the corner, or at a miter's tip.
+            if (k + 1 == pieces.size() && !subpath.closed)
+                continue;
+            const OutlinePiece& q = *pieces[(k + 1) % pieces.size()];
+            const double qLength = std::hypot(q.x1 - q.x0, q.y1 - q.y0);
+            const double vx = (q.x1 - q.x0) / qLength, vy = (q.y1 - q.y0) / qLength;
+            around(p.x1, p.y1, h);
+            const double cosine = ux * vx + uy * vy;
+            if (!stroke.roundJoins && cosine > -1 && 1 / std::sqrt((1 + cosine) / 2) <= stroke.miterLimit) {
+                const double tx = (-uy - vy) * h / (1 + cosine), ty = (ux + vx) * h / (1 + cosine);
+                painted.add(p.x1 + tx, p.y1 + ty);
+                painted.add(p.x1 - tx, p.y1 - ty);
+            }
+        }
+    }
+    if (painted.empty)
+        return 0;
+    // The edge the stroke lies wholly beyond, and the sides on it.
+    double longest = 0;
+    const auto along = [&](bool horizontal, double at, double from, double to) {
+        for (const auto& [x0, y0, x1, y1] : sides) {
+            const double a = horizontal ? y0 : x0, b = horizontal ? y1 : x1;
+            if (std::abs(a - at) > slack || std::abs(b - at) > slack)
+                continue;
+            const double s0 = horizontal ? x0 : y0, s1 = horizontal ? x1 : y1;
+            longest = std::max(longest, std::min(std::max(s0, s1), to) - std::max(std::min(s0, s1), from));
+        }
+    };
+    const bool seen[4] = {!picture || clip.y0 > picture->y0 + slack, !picture || clip.y1 < picture->y1 - slack,
+                          !picture || clip.x0 > picture->x0 + slack, !picture || clip.x1 < picture->x1 - slack};
+    if (seen[0] && painted.y1 <= clip.y0 + slack)
+        along(true, clip.y0, clip.x0, clip.x1);
+    if (seen[1] && painted.y0 >= clip.y1 - slack)
+        along(true, clip.y1, clip.x0, clip.x1);
+    if (seen[2] && painted.x1 <= clip.x0 + slack)
+        along(false, clip.x0, clip.y0, clip.y1);
+    if (seen[3] && painted.x0 >= clip.x1 - slack)
+        along(false, clip.x1, clip.y0, clip.y1);
+    return longest;
+}
+
 std::optional<ScaleBand> bandLeftByViewportEdge(const SVGElement& element, const ElementLookup& lookup,
                                                 double strokeWidth, const Extent& clip,
                                                 const std::array<double, 4>& linear)

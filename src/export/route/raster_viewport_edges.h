@@ -59,4 +59,25 @@ std::vector<EdgeStretch> filledSidesOnViewportEdges(const SVGElement& element, c
 double paintOverEdgeFills(const SVGElement& element, const ElementLookup& lookup, double strokeWidth,
                           const Extent& clip, const std::vector<EdgeStretch>& below);
 
+// How a stroke is drawn at its ends and joins, as far as its declarations tell.
+struct StrokeShape {
+    double width = 0;
+    bool squareCaps = false; // some cap given is square
+    bool roundCaps = false;  // some cap given is round
+    bool roundJoins = false; // every join given is round
+    double miterLimit = 4;
+};
+
+// A straight stroke (`element`, every piece straight) wholly outside a nested viewport (`clip`,
+// in the element's units) with a straight side of its outline, a butt or square cap or one of
+// its long sides, on one of the viewport's edges: the canvas multiplies the edge's coverage by
+// the stroke's in the pixels the edge cuts and leaves a sliver, librsvg leaves none (a line's
+// cap 1.5 units long on an edge a third of a pixel off the grid: 32 pixels visibly at 256 px, 8
+// at 64 px; so is a long side along the edge; a round cap, an end cut aslant, or a cap a
+// twentieth of a unit off the edge, alike). The length of the longest such side along the edge
+// (0: none); it parts once that spans kViewportBandLengthPixels. `picture`: the image's
+// rectangle in the element's units, when known (past an edge on or beyond its own, nothing shows).
+double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& clip, const StrokeShape& stroke,
+                                      const std::optional<Extent>& picture);
+
 } // namespace norv

@@ -39,8 +39,14 @@ std::optional<std::array<double, 6>> nestedViewportMatrix(const SVGElement& svg)
     return std::array<double, 6>{sx, 0, 0, sy, *x + alignX - sx * n[0], *y + alignY - sy * n[1]};
 }
 
-std::optional<Extent> rectangleInOwnUnits(const Extent& clip, const std::array<double, 6>& t)
+std::optional<Extent> rectangleInOwnUnits(const Extent& clip, const std::array<double, 6>& given)
 {
+    // (A quarter turn keeps axes too: its cosine, computed, is a hair off zero.)
+    std::array<double, 6> t = given;
+    const double size = std::abs(t[0]) + std::abs(t[1]) + std::abs(t[2]) + std::abs(t[3]);
+    for (int k = 0; k < 4; ++k)
+        if (std::abs(t[k]) <= 1e-12 * size)
+            t[k] = 0;
     const double det = t[0] * t[3] - t[1] * t[2];
     const bool keepsAxes = (t[1] == 0 && t[2] == 0) || (t[0] == 0 && t[3] == 0);
     if (clip.empty || !keepsAxes || !(std::abs(det) > 0))
