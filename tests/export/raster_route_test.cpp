@@ -146,6 +146,40 @@ TEST(RasterRoute, FlagsWithHairlinesCloseTogetherLeaveLibrsvgWhereTheyAreDrawnUn
     }
 }
 
+// Flags whose emblems are outlined along curves by strokes the page draws as hairlines leave
+// librsvg at sizes measured visibly unlike and stay at sizes measured alike (norv_route_hunt
+// --files, pixels visibly off).
+TEST(RasterRoute, FlagsOutlinedThinAlongCurvesLeaveLibrsvgWhereTheyAreDrawnUnlike)
+{
+    const fs::path folder = sharedDir() / "data" / "icons" / "flag-icons";
+    const struct {
+        const char* file;
+        int side;
+        bool native;
+    } cases[] = {
+        {"vi.svg", 96, true},   // 8 pixels
+        {"vi.svg", 128, false}, // 25
+        {"vi.svg", 256, false}, // 235
+        {"vi.svg", 512, true},  // 2
+        {"mp.svg", 128, false}, // 21
+        {"mp.svg", 768, true},  // 1
+        {"ky.svg", 64, true},   // 1
+        {"ky.svg", 192, false}, // 22
+        {"vg.svg", 160, true},  // 2
+        {"vg.svg", 256, false}, // 59
+        {"bt.svg", 192, true},  // 0
+        {"bt.svg", 512, false}, // 196
+        {"ug.svg", 192, true},  // 4
+        {"ug.svg", 512, false}, // 57
+    };
+    for (const auto& c : cases) {
+        if (!fs::is_regular_file(folder / c.file))
+            GTEST_SKIP() << "no flags";
+        EXPECT_EQ(chooseRasterEngine(readFile(folder / c.file)).nativeAt(c.side, c.side), c.native)
+            << c.file << " at " << c.side << " px";
+    }
+}
+
 // Files as a vector editor saves them (leftover text properties, editors' own properties,
 // references to what the file no longer holds) stay on librsvg at every export size but for
 // the few whose structures librsvg draws otherwise; the failure names each sent away.
