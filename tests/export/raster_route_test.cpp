@@ -3,6 +3,8 @@
 // icons all stay with librsvg.
 #include "export/route/raster_route.h"
 
+#include <initializer_list>
+
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_data_image.h"
 #include "document/svg_parser.h"
@@ -117,17 +119,35 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
                   << " at every size; the web engine's:" << routed << "\n";
 }
 
+namespace {
+
+// A flag of the shared set exported at side × side px, and whether librsvg draws it there.
+struct FlagAtSize {
+    const char* file;
+    int side;
+    bool native;
+};
+
+// Checks each flag's route at its size (skipped without the shared flags).
+void expectFlagRoutes(std::initializer_list<FlagAtSize> cases)
+{
+    const fs::path folder = sharedDir() / "data" / "icons" / "flag-icons";
+    for (const FlagAtSize& c : cases) {
+        if (!fs::is_regular_file(folder / c.file))
+            GTEST_SKIP() << "no flags";
+        EXPECT_EQ(chooseRasterEngine(readFile(folder / c.file)).nativeAt(c.side, c.side), c.native)
+            << c.file << " at " << c.side << " px";
+    }
+}
+
+} // namespace
+
 // Flags whose thin strokes lie a pixel or two apart (the page tints the pixels between its
 // hairlines, librsvg leaves them clear) leave librsvg at the sizes measured visibly unlike
 // there and stay at those measured alike (norv_route_hunt --files, pixels visibly off).
 TEST(RasterRoute, FlagsWithHairlinesCloseTogetherLeaveLibrsvgWhereTheyAreDrawnUnlike)
 {
-    const fs::path folder = sharedDir() / "data" / "icons" / "flag-icons";
-    const struct {
-        const char* file;
-        int side;
-        bool native;
-    } cases[] = {
+    expectFlagRoutes({
         {"li.svg", 128, true},  // 7 pixels
         {"li.svg", 200, false}, // 48
         {"li.svg", 256, false}, // 58
@@ -137,13 +157,7 @@ TEST(RasterRoute, FlagsWithHairlinesCloseTogetherLeaveLibrsvgWhereTheyAreDrawnUn
         {"gq.svg", 331, false}, // 68
         {"gq.svg", 256, true},  // 6
         {"xx.svg", 276, true},  // 0: a grey frame
-    };
-    for (const auto& c : cases) {
-        if (!fs::is_regular_file(folder / c.file))
-            GTEST_SKIP() << "no flags";
-        EXPECT_EQ(chooseRasterEngine(readFile(folder / c.file)).nativeAt(c.side, c.side), c.native)
-            << c.file << " at " << c.side << " px";
-    }
+    });
 }
 
 // Flags whose emblems are outlined along curves by strokes the page draws as hairlines leave
@@ -151,12 +165,7 @@ TEST(RasterRoute, FlagsWithHairlinesCloseTogetherLeaveLibrsvgWhereTheyAreDrawnUn
 // --files, pixels visibly off).
 TEST(RasterRoute, FlagsOutlinedThinAlongCurvesLeaveLibrsvgWhereTheyAreDrawnUnlike)
 {
-    const fs::path folder = sharedDir() / "data" / "icons" / "flag-icons";
-    const struct {
-        const char* file;
-        int side;
-        bool native;
-    } cases[] = {
+    expectFlagRoutes({
         {"vi.svg", 96, true},   // 8 pixels
         {"vi.svg", 128, false}, // 25
         {"vi.svg", 256, false}, // 235
@@ -171,13 +180,7 @@ TEST(RasterRoute, FlagsOutlinedThinAlongCurvesLeaveLibrsvgWhereTheyAreDrawnUnlik
         {"bt.svg", 512, false}, // 196
         {"ug.svg", 192, true},  // 4
         {"ug.svg", 512, false}, // 57
-    };
-    for (const auto& c : cases) {
-        if (!fs::is_regular_file(folder / c.file))
-            GTEST_SKIP() << "no flags";
-        EXPECT_EQ(chooseRasterEngine(readFile(folder / c.file)).nativeAt(c.side, c.side), c.native)
-            << c.file << " at " << c.side << " px";
-    }
+    });
 }
 
 // Files as a vector editor saves them (leftover text properties, editors' own properties,
