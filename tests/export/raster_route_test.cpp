@@ -4,6 +4,8 @@
 #include "export/route/raster_route.h"
 
 #include <initializer_list>
+#include <map>
+#include <string>
 
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_data_image.h"
@@ -132,11 +134,14 @@ struct FlagAtSize {
 void expectFlagRoutes(std::initializer_list<FlagAtSize> cases)
 {
     const fs::path folder = sharedDir() / "data" / "icons" / "flag-icons";
+    std::map<std::string, RasterRoute> routes; // (each flag read and routed once)
     for (const FlagAtSize& c : cases) {
         if (!fs::is_regular_file(folder / c.file))
             GTEST_SKIP() << "no flags";
-        EXPECT_EQ(chooseRasterEngine(readFile(folder / c.file)).nativeAt(c.side, c.side), c.native)
-            << c.file << " at " << c.side << " px";
+        auto route = routes.find(c.file);
+        if (route == routes.end())
+            route = routes.emplace(c.file, chooseRasterEngine(readFile(folder / c.file))).first;
+        EXPECT_EQ(route->second.nativeAt(c.side, c.side), c.native) << c.file << " at " << c.side << " px";
     }
 }
 
