@@ -3,6 +3,10 @@
 // icons all stay with librsvg.
 #include "export/route/raster_route.h"
 
+#include <initializer_list>
+#include <map>
+#include <string>
+
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_data_image.h"
 #include "document/svg_parser.h"
@@ -107,8 +111,9 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
             routed += "\n  " + paths[i].string() + ": " + why;
     }
     // (Lowered for flags measured visibly unlike where their hairlines send them away: li,
-    // gq, ky, vg and es-ga below 1,024 px, li and gq at no other size before.)
-    EXPECT_GE(native * 1000, texts.size() * 986) << native << " of " << texts.size() << " on librsvg to 1,024 px;" << routed;
+    // gq, ky, vg and es-ga below 1,024 px, li and gq at no other size before; and where their
+    // thin curved outlines do: mp, sm, fj, ug and bt, with bo from 961 px.)
+    EXPECT_GE(native * 1000, texts.size() * 977) << native << " of " << texts.size() << " on librsvg to 1,024 px;" << routed;
     EXPECT_GE(nativeToLargest * 1000, texts.size() * 972)
         << nativeToLargest << " of " << texts.size() << " on librsvg to 8,192 px;" << routed;
     if (!routed.empty())
@@ -116,17 +121,38 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
                   << " at every size; the web engine's:" << routed << "\n";
 }
 
+namespace {
+
+// A flag of the shared set exported at side × side px, and whether librsvg draws it there.
+struct FlagAtSize {
+    const char* file;
+    int side;
+    bool native;
+};
+
+// Checks each flag's route at its size (skipped without the shared flags).
+void expectFlagRoutes(std::initializer_list<FlagAtSize> cases)
+{
+    const fs::path folder = sharedDir() / "data" / "icons" / "flag-icons";
+    std::map<std::string, RasterRoute> routes; // (each flag read and routed once)
+    for (const FlagAtSize& c : cases) {
+        if (!fs::is_regular_file(folder / c.file))
+            GTEST_SKIP() << "no flags";
+        auto route = routes.find(c.file);
+        if (route == routes.end())
+            route = routes.emplace(c.file, chooseRasterEngine(readFile(folder / c.file))).first;
+        EXPECT_EQ(route->second.nativeAt(c.side, c.side), c.native) << c.file << " at " << c.side << " px";
+    }
+}
+
+} // namespace
+
 // Flags whose thin strokes lie a pixel or two apart (the page tints the pixels between its
 // hairlines, librsvg leaves them clear) leave librsvg at the sizes measured visibly unlike
 // there and stay at those measured alike (norv_route_hunt --files, pixels visibly off).
 TEST(RasterRoute, FlagsWithHairlinesCloseTogetherLeaveLibrsvgWhereTheyAreDrawnUnlike)
 {
-    const fs::path folder = sharedDir() / "data" / "icons" / "flag-icons";
-    const struct {
-        const char* file;
-        int side;
-        bool native;
-    } cases[] = {
+    expectFlagRoutes({
         {"li.svg", 128, true},  // 7 pixels
         {"li.svg", 200, false}, // 48
         {"li.svg", 256, false}, // 58
@@ -136,13 +162,30 @@ TEST(RasterRoute, FlagsWithHairlinesCloseTogetherLeaveLibrsvgWhereTheyAreDrawnUn
         {"gq.svg", 331, false}, // 68
         {"gq.svg", 256, true},  // 6
         {"xx.svg", 276, true},  // 0: a grey frame
-    };
-    for (const auto& c : cases) {
-        if (!fs::is_regular_file(folder / c.file))
-            GTEST_SKIP() << "no flags";
-        EXPECT_EQ(chooseRasterEngine(readFile(folder / c.file)).nativeAt(c.side, c.side), c.native)
-            << c.file << " at " << c.side << " px";
-    }
+    });
+}
+
+// Flags whose emblems are outlined along curves by strokes the page draws as hairlines leave
+// librsvg at sizes measured visibly unlike and stay at sizes measured alike (norv_route_hunt
+// --files, pixels visibly off).
+TEST(RasterRoute, FlagsOutlinedThinAlongCurvesLeaveLibrsvgWhereTheyAreDrawnUnlike)
+{
+    expectFlagRoutes({
+        {"vi.svg", 96, true},   // 8 pixels
+        {"vi.svg", 128, false}, // 25
+        {"vi.svg", 256, false}, // 235
+        {"vi.svg", 512, true},  // 2
+        {"mp.svg", 128, false}, // 21
+        {"mp.svg", 768, true},  // 1
+        {"ky.svg", 64, true},   // 1
+        {"ky.svg", 192, false}, // 22
+        {"vg.svg", 160, true},  // 2
+        {"vg.svg", 256, false}, // 59
+        {"bt.svg", 192, true},  // 0
+        {"bt.svg", 512, false}, // 196
+        {"ug.svg", 192, true},  // 4
+        {"ug.svg", 512, false}, // 57
+    });
 }
 
 // Files as a vector editor saves them (leftover text properties, editors' own properties,

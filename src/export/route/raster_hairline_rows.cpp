@@ -15,6 +15,12 @@ constexpr double kJudgeChannel = 32;
 // The estimate counts up to 33 pixels where the flags are drawn alike (strokes over other
 // paint, which the estimate takes as the paper): it tells a part from twice the judge's count.
 constexpr int kEstimatePixels = 40;
+// Curves part from this many levels of contrast...
+constexpr double kCurveLeastLevels = 160;
+// ...and are told from this many pixels off: a wing of the Virgin Islands' eagle alone, 27 by
+// the estimate, is 34 visibly off at 256 px. (The estimate takes the most measured at each
+// width, and any fill's contrast: San Marino's flag estimates 149 at 256 px, drawn 16 off.)
+constexpr double kCurveEstimatePixels = 24;
 // A piece counts while it runs within this slope of an axis.
 constexpr double kNearAxisSlope = 0.2;
 // Lines further apart than this many pixels never share a pixel's neighbourhood (each tints
@@ -120,7 +126,7 @@ double hairlineContrast(std::string_view stroke, const std::vector<std::string_v
 }
 
 HairlineStroke hairlineStroke(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX,
-                              double originY, double width, double alpha)
+                              double originY, double width, double alpha, double boxWidth, double boxHeight)
 {
     HairlineStroke stroke;
     const double det = std::abs(ctm[0] * ctm[3] - ctm[1] * ctm[2]);
@@ -133,8 +139,15 @@ HairlineStroke hairlineStroke(const std::vector<Subpath>& outline, const std::ar
     // along a whole run (a curve's or a slant's pixels each meet it otherwise).
     for (const Subpath& subpath : outline)
         for (const OutlinePiece& piece : subpath.pieces) {
-            if (!piece.straight)
+            if (!piece.straight) {
+                // (A curve counts by the share of its ends that lie in the view box: what lies
+                // outside is not drawn.)
+                int inside = 0;
+                for (const std::array<double, 2>& p : {place(piece.x0, piece.y0), place(piece.x1, piece.y1)})
+                    inside += boxWidth <= 0 || (p[0] >= 0 && p[1] >= 0 && p[0] <= boxWidth && p[1] <= boxHeight);
+                stroke.curves += piece.length * std::sqrt(det) * inside / 2;
                 continue;
+            }
             const std::array<double, 2> from = place(piece.x0, piece.y0), to = place(piece.x1, piece.y1);
             const double dx = std::abs(to[0] - from[0]), dy = std::abs(to[1] - from[1]);
             if (std::min(dx, dy) <= kNearAxisSlope * std::max(dx, dy) && std::max(dx, dy) > 0)
@@ -258,6 +271,35 @@ int hairlineRowsOff(const std::vector<HairlineStroke>& strokes, double scale, do
         }
     }
     return std::max(pageOff, librsvgOff);
+}
+
+double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scale)
+{
+    // The share of a curve's pixels off by its width in pixels, black on white (the most
+    // measured at each width, between them linearly).
+    static constexpr std::array<std::array<double, 2>, 7> kRate{
+        {{0.15, 0}, {0.25, 0.02}, {0.35, 0.05}, {0.45, 0.10}, {0.8, 0.10}, {1.0, 0.045}, {1.0001, 0}}};
+    double off = 0;
+    for (const HairlineStroke& stroke : strokes) {
+        const double w = stroke.width * scale;
+        if (!(w > kRate.front()[0]) || w > 1)
+            continue;
+        double rate = 0;
+        for (std::size_t k = 1; k < kRate.size(); ++k)
+            if (w <= kRate[k][0]) {
+                const double t = (w - kRate[k - 1][0]) / (kRate[k][0] - kRate[k - 1][0]);
+                rate = kRate[k - 1][1] + t * (kRate[k][1] - kRate[k - 1][1]);
+                break;
+            }
+        const double contrast = std::clamp((stroke.levels - kCurveLeastLevels) / (255 - kCurveLeastLevels), 0.0, 1.0);
+        off += stroke.curves * scale * rate * contrast;
+    }
+    return off;
+}
+
+bool hairlineCurvesPart(const std::vector<HairlineStroke>& strokes, double scale)
+{
+    return hairlineCurvesOff(strokes, scale) > kCurveEstimatePixels;
 }
 
 bool hairlineRowsPart(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,

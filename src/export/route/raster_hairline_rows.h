@@ -16,8 +16,18 @@
 // leaves clear (the flag of Liechtenstein's crown at 256 px, strokes 0.48 px wide 1.6 px
 // apart over yellow: 58 pixels). So the picture is estimated: every hairline stroke laid in
 // pixels by both models over the paper, each by its contrast with the document's colours, and
-// the judge's count of pixels outside the other's neighbourhood taken of the two. (Thin curved
-// outlines along the edge between two fills part too, which an estimate over the paper misses.)
+// the judge's count of pixels outside the other's neighbourhood taken of the two.
+//
+// Curves part otherwise: each pixel meets the line at another offset, so a share of a curve's
+// pixels lands more than the judge's channel apart (straight slants far less: five lines turned
+// 22.5°, 0.2 to 3.2 px wide and 190 px long, are drawn alike). Measured on circles (radius 51
+// to 205 px, black on white, alone or around a fill): none from widths under 0.15 px, 2 % of
+// the outline's pixels at 0.25 px, 5 % at 0.35, 6 to 11 % from 0.45 to 0.8, 2 to 4.4 % at a
+// pixel, under 0.4 % past it (the page no longer draws a hairline); a grey stroke parts less,
+// from about 160 levels of contrast (at 195 levels about a third as often as black). The flags
+// of the Virgin Islands, the Northern Marianas, the Cayman Islands, the British Virgin Islands,
+// Bhutan and Uganda draw their emblems' outlines so: 0.3 to 1 px wide, a few thousand pixels
+// long, 20 to 1,700 pixels visibly off.
 #include <array>
 #include <string_view>
 #include <vector>
@@ -38,15 +48,17 @@ struct HairlineSegment {
 };
 struct HairlineStroke {
     std::vector<HairlineSegment> segments;
+    // The length of its curves in the view box, in root units.
+    double curves = 0;
     double width = 0;
     double levels = 255;
 };
 
 // The stroke of `outline` (in its own units) placed by `ctm` into the root's, measured from
 // the view box's corner (`originX`, `originY`), `width` wide in its own units and painted at
-// `alpha`.
+// `alpha`; its curves measured within a view box `boxWidth` × `boxHeight` (unbounded when 0).
 HairlineStroke hairlineStroke(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX,
-                              double originY, double width, double alpha);
+                              double originY, double width, double alpha, double boxWidth = 0, double boxHeight = 0);
 
 // A paint written as #rgb, #rrggbb, black or white, as its channels; nothing for any other.
 std::optional<std::array<int, 3>> writtenColour(std::string_view paint);
@@ -65,6 +77,13 @@ void measureHairlineNeighbours(std::vector<HairlineStroke>& strokes);
 // the strokes no wider than a pixel there.
 int hairlineRowsOff(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,
                     int height);
+
+// How many pixels the two models may put more than the judge's channel apart along the strokes'
+// curves no wider than a pixel at `scale` pixels per root unit (an estimate).
+double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scale);
+
+// Whether those pixels may be more than the judge sees as alike.
+bool hairlineCurvesPart(const std::vector<HairlineStroke>& strokes, double scale);
 
 // Whether those pixels are more than the judge sees as alike.
 bool hairlineRowsPart(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,

@@ -1444,8 +1444,9 @@ private:
         if (!(alpha > 0))
             return;
         const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
-        HairlineStroke stroke = hairlineStroke(outline, own.ctm, x, y, own.strokeWidth, alpha);
-        if (!stroke.segments.empty()) {
+        const double boxWidth = doc_.rootBox ? (*doc_.rootBox)[2] : 0, boxHeight = doc_.rootBox ? (*doc_.rootBox)[3] : 0;
+        HairlineStroke stroke = hairlineStroke(outline, own.ctm, x, y, own.strokeWidth, alpha, boxWidth, boxHeight);
+        if (!stroke.segments.empty() || stroke.curves > 0) {
             hairlineStrokes_.push_back(std::move(stroke));
             hairlinePaints_.push_back(own.strokePaint);
         }
@@ -3302,6 +3303,10 @@ bool RasterRoute::nativeAt(int width, int height) const
     for (const ScaleBand& band : hairEndPieces)
         if (drawn >= band.from && drawn <= band.upTo)
             return false;
+    // Found by the differential hunt (raster_hairline_rows.h): thin curved outlines, as real
+    // flags draw their emblems.
+    if (!hairlineStrokes.empty() && hairlineCurvesPart(hairlineStrokes, drawn))
+        return false;
     // (The view box is drawn in the middle of the picture.)
     if (sized && !hairlineStrokes.empty() &&
         hairlineRowsPart(hairlineStrokes, drawn, (width - userWidth * drawn) / 2, (height - userHeight * drawn) / 2,

@@ -192,9 +192,9 @@ TEST(RouteGenerator, EachFindOfTheHuntThatPartsBySizeDrawsUnlikeTheCanvasAtThatS
 
 // What librsvg still draws unlike the canvas and is left with it, because no rule narrow
 // enough keeps real icons on librsvg (see the rendering notes): strokes about half a pixel
-// wide, which the canvas draws as hairlines and librsvg as bands, where the estimate of their
-// rows misses (the flags ky, mp, vg, vi at 256 px, along colour edges; bt's strokes of
-// 0.64 px at 1,024 px), and edges a
+// wide, which the canvas draws as hairlines and librsvg as bands, where the estimates of their
+// rows and curves miss (none known now: the flags ky, mp, vg, vi at 256 px and bt at 1,024 px
+// leave by their curves), and edges a
 // share of a pixel inside a row or column, which the canvas covers otherwise (junit5 at
 // 1,024 px; ug's stripes, 0.15 px apart inside one row at 1,024 px; the small squares of
 // border-bottom and text-x-bibtex at 64 px); from 1,024 px, a round join at a close that
@@ -234,12 +234,7 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
     const std::filesystem::path icons = test::sharedDir() / "data" / "icons";
     const std::filesystem::path editor = test::sharedDir() / "data" / "editor-icons" / "elementary";
     for (const auto& [file, side] : std::vector<std::pair<std::filesystem::path, int>>{
-             {icons / "flag-icons" / "ky.svg", 256},
-             {icons / "flag-icons" / "mp.svg", 256},
-             {icons / "flag-icons" / "vg.svg", 256},
-             {icons / "flag-icons" / "vi.svg", 256},
              {icons / "simple-icons" / "junit5.svg", 1024},
-             {icons / "flag-icons" / "bt.svg", 1024},
              {icons / "flag-icons" / "ug.svg", 1024},
              {icons / "bootstrap-icons" / "border-bottom.svg", 64},
              {editor / "mimes__64__text-x-bibtex.svg", 64},
