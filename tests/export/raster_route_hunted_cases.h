@@ -499,6 +499,20 @@ inline std::vector<HuntedCase> huntedCases()
         // edge's pixels, the canvas does not (21 and 85 pixels visibly at 64 and 256 px).
         {"1434-1820", "filled and stroked along a nested viewport's edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg x="2" y="2" width="17" height="17"><svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><polygon points="4 4 4 0 0 0" stroke="#e0a030"/></svg></svg></svg>)~"},
+        // A rectangle turned 45° under a miter limit a hair above √2: cairo, which rounds the
+        // turned corner's points, bevels it; the canvas miters (130 pixels visibly at 256 px).
+        {"1570-1507", "rounding of a turned corner's miter ratio",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><rect width="8" height="9.063" stroke="currentColor" stroke-width="3" stroke-miterlimit="1.4142136" transform="rotate(45)"/></svg>)~"},
+        // A rounded rectangle composited by xor with itself: only its antialiased edges are left,
+        // and the canvas covers its bottom row by a quarter where librsvg does by 0.14 (107 pixels
+        // visibly at 256 px).
+        {"1564-186", "antialiased edges are left",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feComposite operator="xor"/></filter><rect width="14" height="10.419" rx="2" filter="url(#f1)"/></svg>)~"},
+        // An unblurred CSS shadow (declared twice) of a path holding a filled triangle and a line
+        // beside it: the line's shadow lies a tenth of a unit off it, a gap the engines cover
+        // otherwise (34 pixels visibly at 256 px); the path's mean width was the triangle's.
+        {"1569-2367", "a CSS drop-shadow without blur",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M18.713 4.613L8.785 7.671L11.246 20.132ZM18.713 4.613L4.417 6.446" stroke="#7f7f7f" style="filter:drop-shadow(1px 1px #333);filter:drop-shadow(1px 1px #333)"/></svg>)~"},
     };
 }
 

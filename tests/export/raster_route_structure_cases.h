@@ -113,6 +113,25 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<rect x="5" y="5" width="14" height="14" fill="none" stroke="#c33" stroke-width="4" stroke-miterlimit="1.4142135"/>)~")},
         {"a miter limit just past a right angle's ratio", kept,
          icon(R"~(<rect x="5" y="5" width="14" height="14" fill="none" stroke="#c33" stroke-width="4" stroke-miterlimit="1.4142136"/>)~")},
+        // Off the pixel axes, cairo rounds the corner's points and so its angle: a limit a few
+        // millionths either side of √2 parts too (130 pixels visibly at 256 px turned 45°; at a
+        // 30° turn, 26 at 128 px), one of 1.415 no longer.
+        {"a miter limit a hair past a turned right angle's ratio", "rounding of a turned corner's miter ratio",
+         icon(R"~(<rect width="8" height="9.063" stroke="#000" stroke-width="3" stroke-miterlimit="1.41422" transform="rotate(45)"/>)~")},
+        {"a miter limit a hair below a right angle's ratio off the axes", "rounding of a turned corner's miter ratio",
+         icon(R"~(<path d="M2 2L18 10L10 26" fill="none" stroke="#000" stroke-width="3" stroke-miterlimit="1.41421"/>)~")},
+        {"a miter limit a thousandth past a turned right angle's ratio", kept,
+         icon(R"~(<rect width="8" height="9.063" stroke="#000" stroke-width="3" stroke-miterlimit="1.415" transform="rotate(45)"/>)~")},
+        // A composite of a shape with itself that leaves only its antialiased edges, steeper
+        // than the shape's own (an arithmetic xor, thrice as steep): the engines cover an edge
+        // row otherwise (by up to an eighth), and nothing beside it hides that. As steep as
+        // the shape's own (`out`, or the arithmetic of it), alike.
+        {"an arithmetic composite of a shape with itself left steeper at its edges", "antialiased edges are left",
+         icon(R"~(<filter id="f1"><feComposite operator="arithmetic" k1="-3" k2="1.5" k3="1.5"/></filter><rect width="14" height="10.419" rx="2" filter="url(#f1)"/>)~")},
+        {"a shape composited out of itself", kept,
+         icon(R"~(<filter id="f1"><feComposite in2="SourceAlpha" operator="out"/></filter><rect width="14" height="10.419" rx="2" filter="url(#f1)"/>)~")},
+        {"an arithmetic composite of a shape with itself as steep as the shape", kept,
+         icon(R"~(<filter id="f1"><feComposite operator="arithmetic" k1="-1" k2="0.5" k3="0.5"/></filter><rect width="14" height="10.419" rx="2" filter="url(#f1)"/>)~")},
         // A blur of content past the image's edge: the export fades a band.
         {"a blur of what passes the left edge", "reaches past the root's view box",
          icon(R"~(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="1"/></filter><rect x="-10" y="4" width="20" height="16" fill="#c33" filter="url(#f)"/>)~")},
@@ -555,6 +574,15 @@ inline std::vector<StructureCase> structureCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><style>.r1{shape-padding:0;clip-rule:evenodd;filter:drop-shadow(1px 1px #333)}</style><path d="M9.703 5.735L10.045 19.404M8.527 20.254L15.746 19.652" stroke="#333333" class="r1"/></svg>)~"},
         {"a filled sliver's CSS shadow blurred by a quarter unit", kept,
          icon(R"~(<path d="M6.099 7.187L19.527 19.969L19.527 19.969L4.06 6.062" fill="#808080" style="filter:drop-shadow(1px 1px 0.25px #333)"/>)~")},
+        // So for a line drawn beside a filled triangle in one path, which the path's mean
+        // width hid (1569-2367: 34 pixels visibly at 256 px; shadowed twice, 79). The line
+        // stroked 2 wide, or a second triangle in its place, alike.
+        {"an unblurred CSS shadow twice of a line beside a filled triangle", "a CSS drop-shadow without blur",
+         icon(R"~(<path d="M18.713 4.613L8.785 7.671L11.246 20.132ZM18.713 4.613L4.417 6.446" stroke="#7f7f7f" style="filter:drop-shadow(1px 1px #333) drop-shadow(1px 1px #333)"/>)~")},
+        {"an unblurred CSS shadow of a line stroked wider than it beside a filled triangle", kept,
+         icon(R"~(<path d="M18.713 4.613L8.785 7.671L11.246 20.132ZM18.713 4.613L4.417 6.446" stroke="#7f7f7f" stroke-width="2" style="filter:drop-shadow(1px 1px #333)"/>)~")},
+        {"an unblurred CSS shadow of two filled triangles", kept,
+         icon(R"~(<path d="M18.713 4.613L8.785 7.671L11.246 20.132ZM4 14L10 14L7 22Z" stroke="#7f7f7f" style="filter:drop-shadow(1px 1px #333)"/>)~")},
         // A reflected or repeated radial gradient whose focal point lies a hair from its
         // circle: its rings shrink to nothing there, which the engines sample otherwise
         // (1415-1265, 0.6 % of the radius outside: 76 pixels visibly at 256 px; 0.7 % outside,

@@ -1110,18 +1110,22 @@ std::optional<OutlineMeasure> measureOutline(const SVGElement& element)
         return std::nullopt;
     OutlineMeasure out;
     for (const Subpath& s : *outline) {
-        double twice = 0;
+        double twice = 0, length = 0, closing = 0;
         for (const OutlinePiece& p : s.pieces) {
             twice += p.x0 * p.y1 - p.x1 * p.y0;
-            out.length += p.length;
+            length += p.length;
         }
         if (!s.pieces.empty()) {
             const OutlinePiece &first = s.pieces.front(), &last = s.pieces.back();
             twice += last.x1 * first.y0 - first.x0 * last.y1;
             if (!s.closed)
-                out.closingSides += std::hypot(first.x0 - last.x1, first.y0 - last.y1);
+                closing = std::hypot(first.x0 - last.x1, first.y0 - last.y1);
         }
+        out.length += length;
+        out.closingSides += closing;
         out.area += std::abs(twice) / 2;
+        if (length + closing > 0)
+            out.thinnestSubpath = std::min(out.thinnestSubpath, std::abs(twice) / (length + closing));
     }
     return out;
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -155,6 +156,9 @@ std::optional<FilledPolygon> filledPolygon(const Subpath& subpath);
 // (each subpath closed), the length of its pieces, and the sides that close its open subpaths.
 struct OutlineMeasure {
     double area = 0, length = 0, closingSides = 0;
+    // The least of each subpath's mean width (twice its area over its length, closed), as
+    // though each were filled alone.
+    double thinnestSubpath = std::numeric_limits<double>::infinity();
 };
 // The measure of `element`'s strokeOutline; nothing when it does not read.
 std::optional<OutlineMeasure> measureOutline(const SVGElement& element);

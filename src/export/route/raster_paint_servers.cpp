@@ -78,7 +78,10 @@ std::optional<std::string> cssShadowApart(std::string_view functions, const SVGE
         const std::string_view kind = localName(element.name);
         const bool shape = kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "line" ||
                            kind == "polyline" || kind == "polygon" || kind == "path";
-        const double fill = filled && shape ? filledMeanWidth(element) : 0;
+        // (Each subpath apart too: a line drawn beside a filled shape is its stroke alone.)
+        const std::optional<OutlineMeasure> outline = filled && shape ? measureOutline(element) : std::nullopt;
+        const double fill =
+            filled && shape ? std::min(filledMeanWidth(element), outline ? outline->thinnestSubpath : 0.0) : 0;
         const double thickness = (fill > 0 ? fill : 0) + (stroked ? strokeWidth : 0);
         if (!shape || !(thickness > std::hypot(lengths[0], lengths[1])))
             return std::string("a CSS drop-shadow without blur off a shape no thicker than its offset (the engines "

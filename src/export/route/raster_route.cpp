@@ -1765,6 +1765,9 @@ private:
                     return "a filter region in shares of a nested viewport";
                 if (Problem p = transferAfterComposite(*doc_.find(*target)))
                     return p;
+                // Found by the differential hunt.
+                if (Problem p = compositeOfItsOwnEdges(*doc_.find(*target)))
+                    return p;
                 if (Problem p = blurRoom(facts->second, element, own))
                     return p;
                 if (Problem p = blurPastTheRootsBox(facts->second, element, own))
@@ -1920,8 +1923,12 @@ private:
             // Found by the differential hunt (raster_extremes.h).
             if (Problem p = arcsUnderAVastStroke(element, name, own.strokeWidth))
                 return p;
+            // Found by the differential hunt: turned off the pixel axes, on either side.
             if (own.miterJoin && own.miterLimit)
-                if (Problem p = miterAtTheLimit(element, *own.miterLimit))
+                if (Problem p = miterAtTheLimit(element, *own.miterLimit, own.strokeWidth,
+                                                own.ctmKnown || own.inPlaceKnown
+                                                    ? std::optional(std::array{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]})
+                                                    : std::nullopt))
                     return p;
             // Found by the differential hunt: under an uneven scale or a skew.
             if (own.miterJoin && own.ctmKnown &&

@@ -42,6 +42,8 @@ struct Corner {
     bool exact = true;
     double inX = 0, inY = 0, outX = 0, outY = 0;
     bool known = true; // both directions told
+    double inLength = 0, outLength = 0; // of the pieces on either side
+    bool straightSides = false;          // both straight
 };
 
 struct SubpathCorners {
@@ -73,6 +75,9 @@ std::vector<SubpathCorners> cornersOf(const std::vector<Subpath>& outline)
             const OutlinePiece& next = *pieces[last ? 0 : i + 1];
             Corner c{at, exact, pieces[i]->endX, pieces[i]->endY, next.startX, next.startY};
             c.known = hasDirection(c.inX, c.inY) && hasDirection(c.outX, c.outY);
+            c.inLength = pieces[i]->length;
+            c.outLength = next.length;
+            c.straightSides = pieces[i]->straight && next.straight;
             sc.corners.push_back(c);
         }
         sc.length = at;
@@ -166,7 +171,8 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
     return std::nullopt;
 }
 
-std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit)
+std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit, double strokeWidth,
+                                           const std::optional<std::array<double, 4>>& linear)
 {
     // A rectangle's corners are right angles, whatever units it is measured in.
     const double square = std::sqrt(2.0);
@@ -176,6 +182,14 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
     const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
     if (!outline)
         return std::nullopt;
+    // Whether a direction stays on a pixel axis once placed (unknown placement: it may not).
+    const auto onAxis = [&](double x, double y) {
+        if (!linear)
+            return false;
+        const auto [a, b, c, d] = *linear;
+        const double px = a * x + c * y, py = b * x + d * y;
+        return std::min(std::abs(px), std::abs(py)) <= 1e-9 * std::max(std::abs(px), std::abs(py));
+    };
     for (const SubpathCorners& s : cornersOf(*outline))
         for (const Corner& c : s.corners) {
             if (!c.known || !turnsAt(c))
@@ -191,6 +205,22 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
             // curve, whose direction each engine takes in its own precision, just above too.)
             if (ratio - limit <= 1e-6 * ratio && (limit < ratio || (!c.exact && limit - ratio <= 1e-6 * ratio)))
                 return std::string("a miter limit equal to a corner's miter ratio");
+            // cairo rounds the corner's points to 1/256 of a pixel, which turns a piece off the
+            // pixel axes by up to about 1/(256 × its length in pixels): the corner's ratio moves
+            // by that turn times half the cotangent of its half angle, on either side. That parts
+            // once the miter's tip spans some pixels, where the stroke's width is some pixels:
+            // a band of the width over the pieces' lengths (measured up to 6e-5 of the ratio
+            // for a 3-unit stroke on a turned 8 × 9 rectangle at 128 px, none at 1e-4), at most
+            // 2e-4. Judged between straight pieces at least half the width long (a shorter one
+            // may round away; curves are the rule above's).
+            if (onAxis(c.inX, c.inY) && onAxis(c.outX, c.outY))
+                continue;
+            if (!c.straightSides || !(strokeWidth > 0) || std::min(c.inLength, c.outLength) < strokeWidth / 2)
+                continue;
+            const double band =
+                std::min(1e-4 * strokeWidth * (1 / c.inLength + 1 / c.outLength) / std::tan(half), 2e-4);
+            if (std::abs(ratio - limit) <= band * ratio)
+                return std::string("a miter limit within cairo's rounding of a turned corner's miter ratio");
         }
     return std::nullopt;
 }
@@ -373,6 +403,53 @@ std::optional<std::string> transferAfterComposite(const SVGElement& filter)
             for (const SVGNode& child : p->children)
                 if (const SVGElement* f = child.asElement(); f && localName(f->name) != "feFuncA")
                     return std::string("a colour transfer after a composite");
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> compositeOfItsOwnEdges(const SVGElement& filter)
+{
+    // What a primitive reads, named: its own input, else the last result (the source at first).
+    // The source's colours and its alpha have one coverage.
+    const auto named = [](std::string_view in, const std::string& last) -> std::string {
+        in = cssTrim(in);
+        if (in.empty())
+            return last;
+        return in == "SourceAlpha" ? std::string("SourceGraphic") : std::string(in);
+    };
+    std::string last = "SourceGraphic";
+    int index = 0;
+    for (const SVGNode& node : filter.children) {
+        const SVGElement* p = node.asElement();
+        if (!p)
+            continue;
+        if (localName(p->name) == "feComposite") {
+            const std::string a = named(p->attr("in").value_or(""), last), b = named(p->attr("in2").value_or(""), last);
+            const std::string op(cssTrim(p->attr("operator").value_or("over")));
+            // Its alpha at a coverage c of the one input: f(c) = k1 c² + (k2 + k3) c + k4.
+            double k1 = 0, k23 = 0, k4 = 0;
+            if (op == "xor") {
+                k1 = -2;
+                k23 = 2;
+            } else if (op == "arithmetic") {
+                const auto k = [&](const char* name) {
+                    const std::optional<Length> l = readLength(cssTrim(p->attr(name).value_or("0")));
+                    return l && l->unit.empty() ? l->number : std::nan("");
+                };
+                k1 = k("k1");
+                k23 = k("k2") + k("k3");
+                k4 = k("k4");
+            }
+            // Nothing where the input is clear or opaque, only its antialiased edges, which
+            // the engines cover otherwise by up to an eighth: seen once the edges' slope
+            // passes 1 (xor's is 2: 107 pixels visibly at 256 px; `out`'s of 1, alike).
+            const double steepest = std::max(std::abs(k23), std::abs(2 * k1 + k23));
+            if (a == b && std::abs(k4) < 1.0 / 255 && std::abs(k1 + k23 + k4) < 1.0 / 255 && steepest > 1)
+                return std::string("a composite of an input with itself (only its antialiased edges are left)");
+        }
+        ++index;
+        const std::optional<std::string> result = p->attr("result");
+        last = result && !cssTrim(*result).empty() ? std::string(cssTrim(*result)) : "#" + std::to_string(index);
     }
     return std::nullopt;
 }

@@ -38,8 +38,11 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
                                                  double curvedEndBand = 0);
 
 // A miter limit a hair below the miter ratio of some corner of `element`'s outline
-// (1.4142135 on a right angle): one engine miters the corner, the other bevels it.
-std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit);
+// (1.4142135 on a right angle), or within a band of it on either side at a corner that
+// `linear` (the 2 × 2 part of what places it in the root; nothing when unknown) turns off the
+// pixel axes: one engine miters the corner, the other bevels it.
+std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit, double strokeWidth,
+                                           const std::optional<std::array<double, 4>>& linear);
 
 // A mitred corner of a path, point list or line whose miter ratio lies on one side of the
 // limit in its own units and on the other once `linear` (the 2 × 2 part of what places it
@@ -79,6 +82,11 @@ std::optional<std::string> filledRegionShifted(const SVGElement& filter);
 // A filter that composites its input (feComposite) and then changes its colours by a transfer
 // function (feFuncR, feFuncG or feFuncB): the engines part on translucent pixels.
 std::optional<std::string> transferAfterComposite(const SVGElement& filter);
+
+// A composite of an input with itself (feComposite xor, or arithmetic to the same effect)
+// that leaves only the input's antialiased edges, steeper than the input's own: the engines
+// part on them.
+std::optional<std::string> compositeOfItsOwnEdges(const SVGElement& filter);
 
 // A clip path whose shapes wind different ways (a path or point list drawn anticlockwise
 // beside a rectangle, say): librsvg fills its shapes as one path, so where they overlap the
