@@ -7,6 +7,7 @@
 #include "codegen/attribute_families.h"
 #include "codegen/codegen_warnings.h"
 #include "codegen/readme_emitter.h"
+#include "codegen/svg_sanitizer.h"
 #include "codegen/targets/web_support.h"
 #include "document/canon_hex.h"
 
@@ -280,7 +281,13 @@ CodegenEngine::Preview CodegenEngine::preview(const std::vector<CodegenJob>& job
     std::vector<std::vector<CodegenLoss>> unkept(jobs.size());
     const bool anyUnkept = std::any_of(targets.begin(), targets.end(), AttributeFamilies::runNamesLosses);
     const bool anyDrawn = std::any_of(targets.begin(), targets.end(), drawsWalkedShapes);
-    if (anyDrawn || anyUnkept)
+    // The allow-list copy, likewise once per icon for the targets that only read it (each
+    // made its own before: a large drawing's sanitising costs about as much as its walk).
+    const bool anyReadsCopy = std::any_of(targets.begin(), targets.end(), [](CodegenTargetKind kind) {
+        return kind == CodegenTargetKind::vueSFC || kind == CodegenTargetKind::reactNative ||
+               kind == CodegenTargetKind::swiftUIAsset;
+    });
+    if (anyDrawn || anyUnkept || anyReadsCopy)
         parallelFor(jobs.size(), [&](std::size_t i) {
             if (!jobs[i].document)
                 return;
@@ -289,6 +296,8 @@ CodegenEngine::Preview CodegenEngine::preview(const std::vector<CodegenJob>& job
                 shaped[i].shapeWalk = WebSupport::walkJobShapes(jobs[i], walked[i]);
             if (anyUnkept)
                 unkept[i] = AttributeFamilies::unkeptLosses(*jobs[i].document);
+            if (anyReadsCopy)
+                shaped[i].sanitized = SVGSanitizer::copyOf(jobs[i]);
         });
     std::unordered_map<std::string, std::size_t> byPath;
     for (const CodegenTargetKind kind : targets) {

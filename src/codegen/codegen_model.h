@@ -82,6 +82,7 @@ struct CodegenOptions {
 // One icon: its base name (a file name without extension) and its parsed document,
 // shared between the targets of a run.
 struct JobShapeWalk;
+struct SanitizedCopy;
 
 struct CodegenJob {
     std::string basename;
@@ -89,6 +90,9 @@ struct CodegenJob {
     // The document's shapes, walked once by the engine for all the targets that draw them
     // (a target walks the document itself when this is empty).
     std::shared_ptr<const JobShapeWalk> shapeWalk = nullptr;
+    // The document's allow-list copy, made once by the engine for the targets that only read
+    // it (a target makes its own when this is empty).
+    std::shared_ptr<const SanitizedCopy> sanitized = nullptr;
 };
 
 // One generated file. isGenerated outputs carry the marker and are written only over

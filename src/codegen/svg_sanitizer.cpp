@@ -471,4 +471,14 @@ SVGDocument sanitized(const SVGDocument& document, std::vector<CodegenLoss>* rem
     return out;
 }
 
+std::shared_ptr<const SanitizedCopy> copyOf(const CodegenJob& job)
+{
+    if (job.sanitized)
+        return job.sanitized;
+    auto copy = std::make_shared<SanitizedCopy>();
+    if (job.document)
+        copy->document = sanitized(*job.document, &copy->removed);
+    return copy;
+}
+
 } // namespace norv::SVGSanitizer

@@ -8,9 +8,20 @@
 #include "codegen/url_references.h"
 #include "document/svg_document.h"
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
+
+namespace norv {
+
+// A document reduced to the allow-list (sanitized() below), and what that left out.
+struct SanitizedCopy {
+    SVGDocument document;
+    std::vector<CodegenLoss> removed;
+};
+
+} // namespace norv
 
 namespace norv::SVGSanitizer {
 
@@ -49,5 +60,9 @@ bool fetchesNothing(std::string_view css, URLReferences::CSSText text, std::stri
 // name (an element or attribute, "comment", "prefix:*" for another namespace's
 // attributes), the dropped declaration and doctype aside.
 SVGDocument sanitized(const SVGDocument& document, std::vector<CodegenLoss>* removed = nullptr);
+
+// The job's allow-list copy: the one the engine made, else made now (an empty document for a
+// job without one). Shared: read it, never change it.
+std::shared_ptr<const SanitizedCopy> copyOf(const CodegenJob& job);
 
 } // namespace norv::SVGSanitizer

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -662,6 +663,60 @@ TEST(CodegenEngine, PreviewNamesWhatEachTargetLeavesOut)
                   "removed: onload \xC3\x97" "1 (unsafe in CSS-var SVG, React (TSX); in card)",
                   "removed: comment \xC3\x97" "1 (not part of the drawing, in CSS-var SVG, React (TSX); in card)",
               }));
+}
+
+} // namespace
+} // namespace norv
+
+namespace norv {
+namespace {
+
+// The engine makes each icon's allow-list copy once for the targets that only read it: each
+// still writes, and names as lost, what it writes and names run alone on the icon as given,
+// and the asset catalog still draws an icon's custom properties resolved.
+TEST(CodegenEngine, TargetsReadingTheSharedAllowListCopyWriteWhatTheyWriteAlone)
+{
+    const auto job = [](const std::string& name, const std::string& svg) {
+        return CodegenJob{name, std::make_shared<SVGDocument>(SVGParser().parse(svg))};
+    };
+    const std::vector<CodegenJob> jobs{
+        job("labelled", R"~(<svg xmlns="http://www.w3.org/2000/svg" role="img" aria-label="Go" onclick="x()"><title>Go</title><script>x()</script><path d="M0 0h4v4z" aria-hidden="true" fill="#f00"/></svg>)~"),
+        job("varied", R"~(<svg xmlns="http://www.w3.org/2000/svg" style="--ink:#00ff00"><desc>Dot</desc><circle r="4" style="fill:var(--ink)"/><foreignObject/></svg>)~"),
+        job("plain", R"~(<svg xmlns="http://www.w3.org/2000/svg" data-kind="plain"><!-- a tool --><rect width="3" height="3"/></svg>)~"),
+    };
+    const CodegenEngine engine;
+    for (const CodegenColorMode mode : {CodegenColorMode::frozen, CodegenColorMode::singleTint}) {
+        CodegenOptions options;
+        options.colorMode = mode;
+        for (const auto& kinds : {std::vector{CodegenTargetKind::vueSFC, CodegenTargetKind::reactNative,
+                                             CodegenTargetKind::swiftUIAsset},
+                                 std::vector{CodegenTargetKind::swiftUIAsset}}) {
+            const auto together = engine.preview(jobs, kinds, options, std::nullopt, false);
+            std::map<std::string, std::string> alone;
+            std::vector<CodegenWarning> aloneWarnings;
+            for (const auto kind : kinds) {
+                std::vector<CodegenWarning> found;
+                for (auto& o : engine.target(kind)->emitWithWarnings(jobs, options, found))
+                    alone.emplace(o.relativePath, o.contents);
+                for (auto& w : found)
+                    if (std::find(aloneWarnings.begin(), aloneWarnings.end(), w) == aloneWarnings.end())
+                        aloneWarnings.push_back(w);
+            }
+            std::map<std::string, std::string> written;
+            for (const auto& o : together.outputs)
+                written.emplace(o.relativePath, o.contents);
+            EXPECT_EQ(written, alone) << rawValue(mode);
+            // The walk's own losses come from the engine; the copy's are each target's.
+            for (const auto& w : aloneWarnings)
+                EXPECT_EQ(std::count(together.warnings.begin(), together.warnings.end(), w), 1)
+                    << rawValue(mode) << " " << displayName(w.target) << " " << w.icon << " " << w.removed.what;
+            const auto asset = std::find_if(written.begin(), written.end(),
+                                            [](const auto& file) { return file.first.ends_with("/varied.svg"); });
+            ASSERT_NE(asset, written.end());
+            EXPECT_NE(asset->second.find("#00ff00"), std::string::npos) << asset->second;
+            EXPECT_EQ(asset->second.find("var("), std::string::npos) << asset->second;
+        }
+    }
 }
 
 } // namespace

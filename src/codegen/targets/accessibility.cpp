@@ -57,17 +57,15 @@ void addLoss(std::vector<CodegenLoss>& losses, std::string what, CodegenLoss::Re
         losses.push_back({std::move(what), count, reason});
 }
 
-IconAccessibility iconAccessibility(const SVGDocument& document)
+namespace {
+
+IconAccessibility readAccessibility(const SanitizedCopy& copy)
 {
     IconAccessibility out;
-    if (!document.root)
-        return out;
-    std::vector<CodegenLoss> removed;
-    const SVGDocument copy = SVGSanitizer::sanitized(document, &removed);
-    for (auto& loss : removed)
+    for (const auto& loss : copy.removed)
         if (loss.what == "text" || isAccessibilityAttribute(loss.what))
-            out.removed.push_back(std::move(loss));
-    const SVGElement& root = *copy.root;
+            out.removed.push_back(loss);
+    const SVGElement& root = *copy.document.root;
     for (const auto& a : root.attributes)
         if (isAccessibilityAttribute(a.name))
             out.root.push_back(a);
@@ -96,6 +94,24 @@ IconAccessibility iconAccessibility(const SVGDocument& document)
                 stack.push_back({child, false});
     }
     return out;
+}
+
+} // namespace
+
+IconAccessibility iconAccessibility(const SVGDocument& document)
+{
+    if (!document.root)
+        return {};
+    SanitizedCopy copy;
+    copy.document = SVGSanitizer::sanitized(document, &copy.removed);
+    return readAccessibility(copy);
+}
+
+IconAccessibility iconAccessibility(const CodegenJob& job)
+{
+    if (!job.document || !job.document->root)
+        return {};
+    return readAccessibility(*SVGSanitizer::copyOf(job));
 }
 
 } // namespace norv::WebSupport

@@ -31,6 +31,9 @@ struct IconAccessibility {
 // Read from the icon's allow-list copy, so names are lower-cased and values that hold a
 // script link are gone (named in `removed`); an empty title or desc holds nothing to keep.
 IconAccessibility iconAccessibility(const SVGDocument& document);
+// The same of a job's document, read from its allow-list copy (SVGSanitizer::copyOf): the
+// one the engine made for every target, when it did. Empty for a job without a root.
+IconAccessibility iconAccessibility(const CodegenJob& job);
 
 // The ids of a white-space separated list, in order.
 std::vector<std::string> idList(std::string_view value);

@@ -253,8 +253,7 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
         text += "{\n  const autoId = React.useId();\n" + IdPrefix::tsDeclarations("  ") + "  return (\n";
     else
         text += "(\n";
-    const WebSupport::IconAccessibility accessibility =
-        job.document ? WebSupport::iconAccessibility(*job.document) : WebSupport::IconAccessibility{};
+    const WebSupport::IconAccessibility accessibility = WebSupport::iconAccessibility(job);
     if (losses)
         for (const auto* list : {&accessibility.removed, &accessibility.inner})
             for (const auto& loss : *list)

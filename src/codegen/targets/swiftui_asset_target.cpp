@@ -19,10 +19,17 @@ std::string markedSVG(const CodegenJob& job, std::vector<CodegenLoss>& removed)
 {
     // The sanitised copy has no declaration: the marker comes first. Custom properties are
     // resolved, as an asset catalog's renderer reads no CSS variables.
+    if (!job.document)
+        return std::string(kMarker) + "\n";
+    // Without var() the resolved document is the document, whose copy the job may hold.
+    if (!job.document->root || !CustomProperties::usesVar(*job.document->root)) {
+        const auto copy = SVGSanitizer::copyOf(job);
+        removed.insert(removed.end(), copy->removed.begin(), copy->removed.end());
+        return std::string(kMarker) + "\n" + SVGSerializer::serialize(copy->document, SVGSerializerOptions::defaults());
+    }
     return std::string(kMarker) + "\n" +
-           (job.document ? SVGSerializer::serialize(SVGSanitizer::sanitized(CustomProperties::resolved(*job.document), &removed),
-                                                    SVGSerializerOptions::defaults())
-                         : std::string());
+           SVGSerializer::serialize(SVGSanitizer::sanitized(CustomProperties::resolved(*job.document), &removed),
+                                    SVGSerializerOptions::defaults());
 }
 
 } // namespace

@@ -226,8 +226,7 @@ std::string VueSFCTarget::emitIcon(const CodegenJob& job, const CodegenOptions& 
         paths += "/>";
     }
 
-    const WebSupport::IconAccessibility accessibility =
-        job.document ? WebSupport::iconAccessibility(*job.document) : WebSupport::IconAccessibility{};
+    const WebSupport::IconAccessibility accessibility = WebSupport::iconAccessibility(job);
     if (losses)
         for (const auto* list : {&accessibility.removed, &accessibility.inner})
             for (const auto& loss : *list)
