@@ -538,6 +538,11 @@ inline std::vector<HuntedCase> huntedCases()
         // otherwise (34 pixels visibly at 256 px); the path's mean width was the triangle's.
         {"1569-2367", "a CSS drop-shadow without blur",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M18.713 4.613L8.785 7.671L11.246 20.132ZM18.713 4.613L4.417 6.446" stroke="#7f7f7f" style="filter:drop-shadow(1px 1px #333);filter:drop-shadow(1px 1px #333)"/></svg>)~"},
+        // A CSS filter on a group holding a line 2 units wide whose box is 0.23 unit tall:
+        // librsvg cuts the child's stroke at the group's default region, the canvas draws it
+        // whole (307 pixels visibly at 256 px). Only the filtered element's own stroke was read.
+        {"1740-2073", "a CSS filter on a stroke",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g style="filter:opacity(1);flood-opacity:0"><line y1="7" x2="11" y2="6.767" stroke="#3366cc" stroke-width="2"/></g></svg>)~"},
     };
 }
 

@@ -1842,10 +1842,9 @@ private:
                                                  doc_.edgesKnown ? doc_.userWidth : 0, doc_.edgesKnown ? doc_.userHeight : 0))
                     return p;
                 // Found by the differential hunt: librsvg cuts the stroke at the default region.
-                if (own.stroked)
-                    if (Problem p = cssFilterCutsTheStroke(element, [this](std::string_view id) { return doc_.find(id); },
-                                                           own.strokeWidth))
-                        return p;
+                if (Problem p = cssFilterCutsTheStroke(element, [this](std::string_view id) { return doc_.find(id); },
+                                                       own.stroked ? own.strokeWidth : 0))
+                    return p;
                 // Found by the differential hunt (raster_paint_servers.h).
                 if (Problem p = cssShadowApart(v, element, own.filled, own.stroked, own.strokeWidth))
                     return p;

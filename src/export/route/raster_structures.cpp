@@ -535,11 +535,16 @@ std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath)
 std::optional<std::string> cssFilterCutsTheStroke(const SVGElement& element, const ElementLookup& lookup,
                                                   double strokeWidth)
 {
-    if (!(strokeWidth > 0))
-        return std::nullopt;
     const std::optional<Extents> extents = elementExtents(element, lookup, 0);
-    if (extents && !extents->outer.empty && strokeWidth / 2 <= 0.1 * extents->inner.width() &&
-        strokeWidth / 2 <= 0.1 * extents->inner.height())
+    // (Strokes its children set count too: the region is the filtered element's box.)
+    const double reach = std::max(strokeWidth > 0 ? strokeWidth / 2 : 0.0, extents ? extents->strokeReach : 0.0);
+    if (!(reach > 0))
+        return std::nullopt;
+    if (extents && !extents->outer.empty && reach <= 0.1 * extents->inner.width() &&
+        reach <= 0.1 * extents->inner.height())
+        return std::nullopt;
+    // (A box not told is the element's own stroke's concern alone, as before.)
+    if (!extents && !(strokeWidth > 0))
         return std::nullopt;
     return std::string("a CSS filter on a stroke that passes its default region");
 }

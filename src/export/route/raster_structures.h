@@ -93,9 +93,10 @@ std::optional<std::string> compositeOfItsOwnEdges(const SVGElement& filter);
 // windings cancel; the canvas clips by the union of each.
 std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath);
 
-// CSS filter functions on `element`, stroked `strokeWidth` wide: librsvg filters within the
-// default region (a tenth of the bounding box past each side) and cuts a stroke reaching
-// farther, the canvas draws it whole. Also when the box cannot be told.
+// CSS filter functions on `element`, stroked `strokeWidth` wide (0: not stroked), or holding
+// children that set their own strokes: librsvg filters within the default region (a tenth of
+// the bounding box past each side) and cuts a stroke reaching farther, the canvas draws it
+// whole. Also when the box of a stroked element cannot be told.
 std::optional<std::string> cssFilterCutsTheStroke(const SVGElement& element, const ElementLookup& lookup,
                                                   double strokeWidth);
 
