@@ -13,7 +13,7 @@
 
 namespace norv {
 
-std::optional<double> patternTileLength(const std::optional<std::string>& text, bool boxUnits, double viewportSide)
+std::optional<double> paintServerLength(const std::optional<std::string>& text, bool boxUnits, double viewportSide)
 {
     const std::optional<Length> l = text ? readLength(*text) : std::nullopt;
     if (!l || !(l->unit.empty() || l->unit == "px" || l->unit == "%"))
@@ -106,16 +106,8 @@ std::optional<std::string> focalAtTheEdge(const std::vector<const SVGElement*>& 
     const std::string spread(cssTrim(first("spreadMethod", false).value_or("")));
     const bool box = cssTrim(first("gradientUnits", false).value_or("")) != "userSpaceOnUse";
     const double diagonal = std::sqrt((viewportWidth * viewportWidth + viewportHeight * viewportHeight) / 2);
-    const auto length = [&](const std::optional<std::string>& text, const char* fallback,
-                            double across) -> std::optional<double> {
-        const std::optional<Length> l = readLength(text.value_or(fallback));
-        if (!l || !(l->unit.empty() || l->unit == "px" || l->unit == "%"))
-            return std::nullopt;
-        if (l->unit != "%")
-            return l->number;
-        if (box)
-            return l->number / 100;
-        return across > 0 ? std::optional<double>(l->number / 100 * across) : std::nullopt;
+    const auto length = [&](const std::optional<std::string>& text, const char* fallback, double across) {
+        return paintServerLength(text.value_or(fallback), box, across);
     };
     const std::optional<std::string> cxText = first("cx", true), cyText = first("cy", true);
     const std::optional<double> cx = length(cxText, "50%", viewportWidth), cy = length(cyText, "50%", viewportHeight),

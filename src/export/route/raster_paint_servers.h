@@ -11,11 +11,12 @@ namespace norv {
 
 class SVGElement;
 
-// A length of a pattern's tile (its x, y, width or height as written) in the units the tile is
-// measured in: with `boxUnits` a share of the box (0.25 or 25 %); otherwise user units, a
+// A paint server's length as written (a pattern tile's x, y, width or height, a gradient's
+// centre or radius) in the units it is measured in: with `boxUnits` a share of the box (0.25
+// or 25 %); otherwise user units, a
 // percentage being of `viewportSide` (the side of the viewport it is measured against; 0 when
 // not told: nothing then). Nothing for a unit other than none, px or %.
-std::optional<double> patternTileLength(const std::optional<std::string>& text, bool boxUnits, double viewportSide);
+std::optional<double> paintServerLength(const std::optional<std::string>& text, bool boxUnits, double viewportSide);
 
 // Whether a pattern in user units (`chain`: it and its templates) gives its tile in shares
 // (a percentage of x, y, width or height).

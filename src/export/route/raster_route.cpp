@@ -2560,7 +2560,7 @@ private:
             return "a pattern tile in shares of a nested viewport or marker";
         // Shares in user units are of the root's user size.
         const auto side = [box](const std::optional<std::string>& text, double across) {
-            return patternTileLength(text, box, across);
+            return paintServerLength(text, box, across);
         };
         std::optional<double> w = side(width, doc_.userWidth), h = side(height, doc_.userHeight);
         if (!w || !h)
