@@ -556,9 +556,9 @@ struct HuntedSizeCase {
 inline std::vector<HuntedSizeCase> huntedSizeCases()
 {
     return {
-        // A rectangle's dashes offset by a hair (1e-5) so that its first dash starts within the
-        // dash before its start while its last piece is a gap: one engine joins the first dash to
-        // the closing corner, the other not (24 pixels visibly at 256 px, 440 at 1,024 px).
+        // A rectangle's dashes offset by a hair (1e-5) so that its first dash began just before
+        // its closing corner: the canvas draws the corner's join piece, librsvg not (24 pixels
+        // visibly at 256 px, 440 at 1,024 px). Only a dash starting exactly there was seen.
         {"1726-2761",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g transform="translate(2 3)" stroke-dashoffset="1e-5px"><rect width="12.366" height="10" stroke="#7f7f7f" stroke-dasharray="2 1"/></g></svg>)~"},
         // Dashes on an ellipse in a nested viewport, turning at 0.15 of the stroke's width at its

@@ -1960,7 +1960,7 @@ private:
                 if (Problem p = dashBoundaryAtACorner(element, dash))
                     return p;
                 // Found by the differential hunt (raster_structures.h): a closed subpath whose
-                // first dash meets its closing corner while its last piece is a gap.
+                // first dash began a little before its closing corner.
                 noteParting(dashedClosingCornerScale(element, dash, own.strokeWidth), own);
                 if (Problem p = roundDashesInSharesEndingAtAStart(element, own.dash, dashes, offset))
                     return p;
