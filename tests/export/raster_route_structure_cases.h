@@ -1475,11 +1475,15 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a disc outlined in black a pixel and a fifth wide",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="#f4c53d" stroke="#010002" stroke-width="3"/></svg>)",
          {64, 256, 1024}, {}},
-        // A closed outline whose first dash began a hair before its start, from 9 px of stroke
-        // (the hunt's 1726-2761: 1e-5 to 0.25 unit into a 2-unit dash parts). Near misses,
-        // alike: 0.3 unit into it, and a unit into a 2 mm dash.
+        // A closed outline whose first dash began a hair before its start, or ends a hair after
+        // it, from 9 px of stroke (the hunt's 1726-2761: 1e-5 to 0.25 unit into a 2-unit dash
+        // parts, and 0.05 to 0.25 unit before its end). Near misses, alike: 0.3 unit into it,
+        // and a unit into a 2 mm dash (above).
         {"a rectangle's first dash begun a tenth of a unit before its closing corner",
          icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="0.1"/>)~"),
+         {64}, {256, 1024}},
+        {"a rectangle's first dash ending 0.05 unit after its closing corner",
+         icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="1.95"/>)~"),
          {64}, {256, 1024}},
         {"a rectangle's first dash begun 0.3 unit before its closing corner",
          icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="0.3"/>)~"),

@@ -218,8 +218,10 @@ double dashedClosingCornerScale(const SVGElement& element, const DashStyle& styl
     std::size_t k = 0;
     for (; k < dashes->lengths.size() && p >= edge + dashes->lengths[k]; ++k)
         edge += dashes->lengths[k];
-    if (k % 2 || k == dashes->lengths.size() || !(p - edge > 0) ||
-        !(p - edge <= kDashedClosingCornerShare * dashes->lengths[k]))
+    if (k % 2 || k == dashes->lengths.size() || !(p - edge > 0))
+        return 0;
+    const double band = kDashedClosingCornerShare * dashes->lengths[k];
+    if (!(p - edge <= band) && !(edge + dashes->lengths[k] - p <= band))
         return 0;
     for (const SubpathCorners& s : cornersOf(*outline))
         if (s.closed && s.length > 0 && !s.corners.empty() && turnsAt(s.corners.back()))

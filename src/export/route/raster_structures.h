@@ -58,12 +58,13 @@ inline constexpr double kDashHairPastACorner = 0.0035;
 std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, const DashStyle& style,
                                                  double curvedEndBand = 0);
 
-// A closed subpath turning where it closes whose first dash began a little before its start
-// (at most this share of the dash; exactly at it is a dash boundary at a corner): the canvas
-// draws the closing corner's join piece where librsvg does not, for most lengths of the
-// outline (found by the differential hunt: a dash offset of 1e-5 unit; on a rectangle of 2-unit
-// dashes parting from 1e-5 to 0.25 unit in, alike from 0.3; on one of 7.6-unit dashes parting
-// to 0.75 unit, alike from 1)...
+// A closed subpath turning where it closes whose first dash began a little before its start,
+// or ends a little after it (within this share of the dash; exactly at it is a dash boundary
+// at a corner): the canvas draws the closing corner's join piece where librsvg does not, for
+// most lengths of the outline (found by the differential hunt: a dash offset of 1e-5 unit; on
+// a rectangle of 2-unit dashes parting from 1e-5 to 0.25 unit in, alike from 0.3, and from
+// 0.25 to 0.05 unit before the dash's end; on one of 7.6-unit dashes parting to 0.75 unit in,
+// alike from 1, and from 0.8 unit before its end)...
 inline constexpr double kDashedClosingCornerShare = 0.125;
 // ...from this many pixels of stroke (a 1-unit stroke parts at 10.7 px, 24 pixels visibly,
 // alike at 9.3 px with 19). The scale (pixels per unit of `element`) from which it parts; 0
