@@ -250,6 +250,118 @@ std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& el
     return std::nullopt;
 }
 
+std::vector<std::array<double, 4>> contentStretches(const SVGElement& resource, const SVGElement& user,
+                                                    std::string_view property, const ElementLookup& lookup)
+{
+    using Linear = std::array<double, 4>;
+    const auto times = [](const Linear& m, const Linear& n) {
+        return Linear{m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1], m[0] * n[2] + m[2] * n[3],
+                      m[1] * n[2] + m[3] * n[3]};
+    };
+    const auto inBox = [&](const char* units) {
+        return cssTrim(resource.attr(units).value_or("")) == "objectBoundingBox";
+    };
+    // The user's box (its geometry's), for what is measured in it.
+    const auto box = [&]() -> std::optional<Linear> {
+        const std::optional<Extents> e = elementExtents(user, lookup, 0);
+        if (!e || !(e->outer.width() > 0) || !(e->outer.height() > 0))
+            return std::nullopt;
+        return Linear{e->outer.width(), 0, 0, e->outer.height()};
+    };
+    // A view box fitted to a viewport of this size (an even scale, unless stretched to fill it).
+    const auto fitted = [&](double width, double height) -> std::optional<Linear> {
+        const std::string* text = resource.findAttr("viewBox");
+        if (!text)
+            return Linear{1, 0, 0, 1};
+        const std::vector<double> n = parseNumberList(*text);
+        if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0) || !(width > 0) || !(height > 0))
+            return std::nullopt;
+        if (cssTrim(resource.attr("preserveAspectRatio").value_or("")) != "none")
+            return Linear{1, 0, 0, 1};
+        return Linear{width / n[2], 0, 0, height / n[3]};
+    };
+    const std::string_view kind = localName(resource.name);
+    if (kind == "mask") {
+        if (!inBox("maskContentUnits"))
+            return {Linear{1, 0, 0, 1}};
+        if (const std::optional<Linear> b = box())
+            return {*b};
+        return {};
+    }
+    if (kind == "pattern") {
+        // (Attributes a pattern takes from another it names are not read here.)
+        if (hrefTarget(resource))
+            return {};
+        std::optional<Linear> content = Linear{1, 0, 0, 1};
+        if (resource.hasAttr("viewBox")) {
+            const std::optional<double> width = userUnits(resource, "width", 0.0);
+            const std::optional<double> height = userUnits(resource, "height", 0.0);
+            const std::optional<Linear> b = inBox("patternUnits") || !resource.hasAttr("patternUnits")
+                                                ? box()
+                                                : std::optional(Linear{1, 0, 0, 1});
+            if (!width || !height || !b)
+                return {};
+            content = fitted(*width * (*b)[0], *height * (*b)[3]);
+        } else if (inBox("patternContentUnits")) {
+            content = box();
+        }
+        if (!content)
+            return {};
+        if (const std::string* t = resource.findAttr("patternTransform")) {
+            const std::optional<std::array<double, 6>> m = transformMatrix(*t);
+            if (!m)
+                return {};
+            return {times({(*m)[0], (*m)[1], (*m)[2], (*m)[3]}, *content)};
+        }
+        return {*content};
+    }
+    if (kind != "marker")
+        return {};
+    const std::optional<double> width = userUnits(resource, "markerWidth", 3.0);
+    const std::optional<double> height = userUnits(resource, "markerHeight", 3.0);
+    const std::optional<Linear> content = width && height ? fitted(*width, *height) : std::nullopt;
+    if (!content)
+        return {};
+    const std::string orient(cssTrim(resource.attr("orient").value_or("0")));
+    const auto turned = [&](double x, double y) {
+        const double length = std::hypot(x, y);
+        return length > 0 ? times({x / length, y / length, -y / length, x / length}, *content) : *content;
+    };
+    if (orient.substr(0, 4) != "auto") {
+        const std::optional<double> degrees = cssNumber(orient.size() > 3 && orient.substr(orient.size() - 3) == "deg"
+                                                            ? std::string_view(orient).substr(0, orient.size() - 3)
+                                                            : std::string_view(orient));
+        if (!degrees)
+            return {};
+        const double a = *degrees * std::acos(-1.0) / 180;
+        return {turned(std::cos(a), std::sin(a))};
+    }
+    // Turned along the path: at each vertex the property names, halfway between the pieces
+    // that meet there.
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(user);
+    if (!outline)
+        return {};
+    const bool all = property == "marker";
+    std::vector<Linear> out;
+    for (const Subpath& s : *outline) {
+        if (s.pieces.empty())
+            continue;
+        if (all || property == "marker-start")
+            out.push_back(turned(s.pieces.front().startX, s.pieces.front().startY));
+        if (all || property == "marker-mid")
+            for (std::size_t k = 0; k + 1 < s.pieces.size(); ++k) {
+                const OutlinePiece& in = s.pieces[k];
+                const OutlinePiece& next = s.pieces[k + 1];
+                const double a = std::hypot(in.endX, in.endY), b = std::hypot(next.startX, next.startY);
+                if (a > 0 && b > 0)
+                    out.push_back(turned(in.endX / a + next.startX / b, in.endY / a + next.startY / b));
+            }
+        if (all || property == "marker-end")
+            out.push_back(turned(s.pieces.back().endX, s.pieces.back().endY));
+    }
+    return out;
+}
+
 bool lightsItsInput(const SVGElement& filter)
 {
     for (const SVGNode& node : filter.children)
