@@ -205,6 +205,18 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<marker id="m1" markerWidth="6" markerHeight="6" refX="3" orient="auto" viewBox="0 0 10 10"><path d="M2.579 5.601L6.483 8.197L1.696 7.042ZM2.579 5.601L5.61 3.705" stroke="#cc3333" stroke-width="2"/></marker><path d="M-3 6L-1 -2" stroke-width="2" marker-end="url(#m1)" transform="matrix(0.8 0.206 0.128 0.512 0 0)"/>)~")},
         {"an unturned marker's corner its path's skew leaves below the miter limit", kept,
          icon(R"~(<marker id="m1" markerWidth="6" markerHeight="6" refX="3" orient="0" viewBox="0 0 10 10"><path d="M2.579 5.601L6.483 8.197L1.696 7.042ZM2.579 5.601L5.61 3.705" stroke="#cc3333" stroke-width="2"/></marker><path d="M-3 6L-1 -2" stroke-width="2" marker-end="url(#m1)" transform="matrix(0.8 0.206 0.128 0.512 0 0)"/>)~")},
+        // The same marker set on a group around the skewed path (59 pixels at 256 px), and
+        // under skewY(-10).
+        {"a marker a group sets, its corner moved across the miter limit by the path's skew", "across the miter limit",
+         icon(R"~(<marker id="m1" markerWidth="6" markerHeight="6" style="overflow:visible"><polygon points="1.408 1.214 2.086 2.021 0.682 2.339" stroke="#36c"/></marker><g style="marker-end:url(#m1)"><path d="M4 4L12 10" transform="skewY(-26)"/></g>)~")},
+        {"a marker a group sets, its corner left below the miter limit by the path's skew", kept,
+         icon(R"~(<marker id="m1" markerWidth="6" markerHeight="6" style="overflow:visible"><polygon points="1.408 1.214 2.086 2.021 0.682 2.339" stroke="#36c"/></marker><g style="marker-end:url(#m1)"><path d="M4 4L12 10" transform="skewY(-10)"/></g>)~")},
+        // A pattern's view box stretched to fill its tile (2.4 × 1.6: a corner of ratio 2.61
+        // at 1.93 under a limit of 2; 924 pixels at 256 px), and the tile stretched evenly.
+        {"a pattern's corner its stretched view box moves across the miter limit", "across the miter limit",
+         icon(R"~(<pattern id="p1" patternUnits="userSpaceOnUse" width="24" height="16" viewBox="0 0 10 10" preserveAspectRatio="none"><polygon points="3 2 7 3 6 7" fill="none" stroke="#000" stroke-width="2" stroke-miterlimit="2"/></pattern><rect x="2" y="4" width="20" height="16" fill="url(#p1)"/>)~")},
+        {"a pattern's corner its evenly scaled view box keeps", kept,
+         icon(R"~(<pattern id="p1" patternUnits="userSpaceOnUse" width="16" height="16" viewBox="0 0 10 10" preserveAspectRatio="none"><polygon points="3 2 7 3 6 7" fill="none" stroke="#000" stroke-width="2" stroke-miterlimit="2"/></pattern><rect x="2" y="4" width="20" height="16" fill="url(#p1)"/>)~")},
         // A mask's content under a skew of its own (the hunt's 1619-326: a corner of ratio 5.01
         // at 3.48 once skewed), and the same under a limit of 8.
         {"a mask's corner its skew moves across the miter limit", "across the miter limit",

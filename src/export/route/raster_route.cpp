@@ -710,7 +710,12 @@ struct Context {
     // Its stroke's and fill's paints as written (the last given).
     std::string_view strokePaint = "none";
     std::string_view fillPaint = "black";
+    // Its start, mid and end markers as written (inherited).
+    std::array<std::string_view, 3> markerValues{"none", "none", "none"};
 };
+
+// The properties that place a start, mid and end marker.
+constexpr std::array<std::string_view, 3> kMarkerProperties{"marker-start", "marker-mid", "marker-end"};
 
 class Walk {
 public:
@@ -995,8 +1000,10 @@ public:
             if (shape)
                 for (const auto& [property, paint] : {std::pair{"fill", own.fillPaint}, {"stroke", own.strokePaint}})
                     placeContent(element, property, urlTarget(cssTrim(paint)), own.ctm);
+            for (std::size_t k = 0; shape && k < kMarkerProperties.size(); ++k)
+                placeContent(element, kMarkerProperties[k], urlTarget(own.markerValues[k]), own.ctm);
             for (const Given& g : given)
-                if (g.name == "mask" || (shape && g.name.substr(0, 6) == "marker"))
+                if (g.name == "mask")
                     placeContent(element, g.name, urlTarget(cssTrim(g.value)), own.ctm);
         }
         // Found by the differential hunt (raster_filter_fills.h), once fill and stroke are known.
@@ -1900,6 +1907,9 @@ private:
                 own.markers = own.markers || doc_.turnedMarkers.count(*target) > 0;
                 own.anyMarker = true;
             }
+            for (std::size_t k = 0; k < kMarkerProperties.size(); ++k)
+                if (property == "marker" || property == kMarkerProperties[k])
+                    own.markerValues[k] = v;
         }
         if (property == "display" && v == "none" && inherited.root)
             return "display: none on the root element";

@@ -341,14 +341,13 @@ std::vector<std::array<double, 4>> contentStretches(const SVGElement& resource, 
     const std::optional<std::vector<Subpath>> outline = strokeOutline(user);
     if (!outline)
         return {};
-    const bool all = property == "marker";
     std::vector<Linear> out;
     for (const Subpath& s : *outline) {
         if (s.pieces.empty())
             continue;
-        if (all || property == "marker-start")
+        if (property == "marker-start")
             out.push_back(turned(s.pieces.front().startX, s.pieces.front().startY));
-        if (all || property == "marker-mid")
+        if (property == "marker-mid")
             for (std::size_t k = 0; k + 1 < s.pieces.size(); ++k) {
                 const OutlinePiece& in = s.pieces[k];
                 const OutlinePiece& next = s.pieces[k + 1];
@@ -356,7 +355,7 @@ std::vector<std::array<double, 4>> contentStretches(const SVGElement& resource, 
                 if (a > 0 && b > 0)
                     out.push_back(turned(in.endX / a + next.startX / b, in.endY / a + next.startY / b));
             }
-        if (all || property == "marker-end")
+        if (property == "marker-end")
             out.push_back(turned(s.pieces.back().endX, s.pieces.back().endY));
     }
     return out;

@@ -52,10 +52,10 @@ std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& el
                                                              const std::array<double, 4>& linear, double limit);
 
 // The 2 × 2 parts of what places a pattern's or mask's content, or a marker's, in the user
-// units of `user`, which names it by `property` (a paint, mask, or marker property): a view
-// box's stretch, a pattern's transform, content in the box's units, a marker's turn at each
-// vertex it stands on. Nothing for a clip path (its strokes are not drawn), nor where an
-// attribute is not read.
+// units of `user`, which names it by `property` (a paint, mask, or marker-start, -mid or
+// -end): a view box's stretch, a pattern's transform, content in the box's units, a marker's
+// turn at each vertex it stands on. Nothing for a clip path (its strokes are not drawn), nor
+// where an attribute is not read.
 std::vector<std::array<double, 4>> contentStretches(const SVGElement& resource, const SVGElement& user,
                                                     std::string_view property, const ElementLookup& lookup);
 
