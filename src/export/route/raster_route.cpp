@@ -994,7 +994,7 @@ public:
                 noteBlur(urlTarget(cssTrim(g.value)), own);
         noteBlurredContent(element, name, own);
         // Where its pattern, marker or mask places the content (the mitres there are told after the walk).
-        if (own.ctmKnown) {
+        if (own.ctmKnown && !own.notDrawn) {
             const bool shape = name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
                                name == "line" || name == "polyline" || name == "polygon";
             if (shape)
