@@ -225,18 +225,19 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
     return std::nullopt;
 }
 
-std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& element,
-                                                             const std::array<double, 4>& linear, double limit)
+double miterTipsAcrossTheLimit(const SVGElement& element, const std::array<double, 4>& linear, double limit,
+                               double strokeWidth)
 {
     const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
     if (!outline)
-        return std::nullopt;
+        return 0;
     // A corner's miter ratio (to the stroke's width) between directions `in` and `out`.
     const auto ratioOf = [](double inX, double inY, double outX, double outY) {
         const double cosine = -(inX * outX + inY * outY) / (std::hypot(inX, inY) * std::hypot(outX, outY));
         return 1 / std::sin(std::acos(std::clamp(cosine, -1.0, 1.0)) / 2);
     };
     const auto [a, b, c, d] = linear;
+    double area = 0;
     for (const SubpathCorners& s : cornersOf(*outline))
         for (const Corner& k : s.corners) {
             if (!k.known || !turnsAt(k))
@@ -244,9 +245,22 @@ std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& el
             const double user = ratioOf(k.inX, k.inY, k.outX, k.outY);
             const double screen = ratioOf(a * k.inX + c * k.inY, b * k.inX + d * k.inY, a * k.outX + c * k.outY,
                                           b * k.outX + d * k.outY);
-            if (std::isfinite(user) && std::isfinite(screen) && (user > limit) != (screen > limit))
-                return std::string("a mitred corner that a stretch moves across the miter limit");
+            if (!std::isfinite(user) || !std::isfinite(screen) || (user > limit) == (screen > limit))
+                continue;
+            // The tip one engine draws past the bevel, a triangle: its base the bevel (the width
+            // times the cosine of the half angle), its height half the width times the ratio
+            // less the half angle's sine; measured at the side that mitres, then placed.
+            const double sine = 1 / std::min(user, screen);
+            area += strokeWidth * strokeWidth / 4 * std::sqrt(1 - sine * sine) * (1 / sine - sine) * std::abs(a * d - b * c);
         }
+    return area;
+}
+
+std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& element,
+                                                             const std::array<double, 4>& linear, double limit)
+{
+    if (miterTipsAcrossTheLimit(element, linear, limit, 1) > 0)
+        return std::string("a mitred corner that a stretch moves across the miter limit");
     return std::nullopt;
 }
 
