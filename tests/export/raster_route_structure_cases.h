@@ -180,6 +180,24 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.649) translate(-12 -12)"/>)~")},
         {"a corner an uneven scale leaves beyond the miter limit", kept,
          icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.9) translate(-12 -12)"/>)~")},
+        // The same where a resource places the corner (a pattern's tile, a marker, a mask's
+        // content: the hunt's finds), and their near misses: the tile of 1614-28 under
+        // scale(1.5 1) (ratio 1.41, 1.79 placed, under a limit of 2); the marker of 1728-880 its
+        // view box stretched 0.6 × 0.5 (3.16, 3.63 placed); 1719-791 under skewY(-10) (2.65,
+        // 3.07); 1617-2522 with its marker unturned; 1619-326 under a limit of 8.
+        {"a pattern tile's corner an uneven scale leaves below the miter limit", kept, icon(R"~(<pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6" stroke-miterlimit="2"><rect y="2" width="1" height="1" stroke="gray" transform="rotate(-5.256E1,2 2)"/></pattern><g transform="translate(1.2e1 12)scale(1.5 1)translate(-12-12)"><rect width="19" height="19" fill="url(#p1)"/></g>)~")},
+        {"a marker's corner its stretched view box leaves below the miter limit", kept, icon(R"~(<marker id="m1" markerWidth="6" markerHeight="5" viewBox="0 0 1E1 10" preserveAspectRatio="none"><polygon points="2,5 2 8 6,8" stroke="currentColor" stroke-width="3"/></marker><path d="M 19 5 H11 V 15 H 7 Z" marker-start="url(#m1)"/>)~")},
+        {"a marker's corner its path's skew leaves below the miter limit", kept, icon(R"~(<marker id="m1"><polygon points="1.408 1.214 2.086 2.021 0.682 2.339" stroke="#36c8"/></marker><path d="M6.947 3.667C4.587 11.32 8.651 9.358 12.329 10.078" style="marker:url(#m1)" transform="skewY(-10)"/>)~")},
+        {"an unturned marker's corner its path's skew leaves below the miter limit", kept, icon(R"~(<marker id="m1" markerWidth="6" markerHeight="6" refX="3" orient="0" viewBox="0 0 10 10"><path d="M2.579 5.601L6.483 8.197L1.696 7.042ZM2.579 5.601L5.61 3.705" stroke="#cc3333" stroke-width="2"/></marker><path d="M-3 6L-1 -2" stroke-width="2" marker-end="url(#m1)" transform="matrix(0.8 0.206 0.128 0.512 0 0)"/>)~")},
+        {"a mask's corner its skew leaves within a limit of 8", kept, icon(R"~(<mask id="k1"><path d="M18.425 16.494L17.231 10.283L11.831 6.816Z" stroke="#e0a030" stroke-miterlimit="8" transform="matrix(0.733 -0.384 0.026 1.208 0 0)"/></mask><rect width="20" height="20" mask="url(#k1)"/>)~")},
+        // A marker a group sets, on a path under skewY(-10): the corner stays below the limit
+        // (under skewY(-26) it parts: sizedStructureCases()).
+        {"a marker a group sets, its corner left below the miter limit by the path's skew", kept, icon(R"~(<marker id="m1" markerWidth="6" markerHeight="6" style="overflow:visible"><polygon points="1.408 1.214 2.086 2.021 0.682 2.339" stroke="#36c"/></marker><g style="marker-end:url(#m1)"><path d="M4 4L12 10" transform="skewY(-10)"/></g>)~")},
+        // A pattern's view box stretched to fill its tile (2.4 × 1.6: a corner of ratio 2.61
+        // at 1.93 under a limit of 2; 924 pixels at 256 px), and the tile stretched evenly.
+        {"a pattern's corner its stretched view box moves across the miter limit", "across the miter limit",
+         icon(R"~(<pattern id="p1" patternUnits="userSpaceOnUse" width="24" height="16" viewBox="0 0 10 10" preserveAspectRatio="none"><polygon points="3 2 7 3 6 7" fill="none" stroke="#000" stroke-width="2" stroke-miterlimit="2"/></pattern><rect x="2" y="4" width="20" height="16" fill="url(#p1)"/>)~")},
+        {"a pattern's corner its evenly scaled view box keeps", kept, icon(R"~(<pattern id="p1" patternUnits="userSpaceOnUse" width="16" height="16" viewBox="0 0 10 10" preserveAspectRatio="none"><polygon points="3 2 7 3 6 7" fill="none" stroke="#000" stroke-width="2" stroke-miterlimit="2"/></pattern><rect x="2" y="4" width="20" height="16" fill="url(#p1)"/>)~")},
         // A mask's region cutting what it masks where the mask's content reaches: in user
         // units between pixels, and the default region (a tenth of the box around it) cutting
         // a wide stroke (a round cap's tip: sizedStructureCases()); the same cut along pixels'
@@ -790,6 +808,14 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         // A closed loop of cubics whose last point lies a hair from its start, under a stroke
         // 4 units wide (43 px at 256 px): the page mitres the hair's joins into a spike.
         {"a closing hair between mitred curves", closingHair("2e-05", ""), {64}, {256, 1024}},
+        // A mitred corner a marker's or mask's placement moves across the miter limit parts once
+        // its tip spans some pixels: a marker set on a group around a path under skewY(-26) (a
+        // corner of ratio 2.65 at 4.09: 3 pixels visibly at 64 px, 59 at 256), and a marker
+        // whose view box is stretched 0.6 × 0.4 (3.16 at 4.35), stroked half a unit of its view
+        // box wide (4 pixels at 256 px, 86 at 1,024).
+        {"a marker a group sets, its corner moved across the miter limit by the path's skew", icon(R"~(<marker id="m1" markerWidth="6" markerHeight="6" style="overflow:visible"><polygon points="1.408 1.214 2.086 2.021 0.682 2.339" stroke="#36c"/></marker><g style="marker-end:url(#m1)"><path d="M4 4L12 10" transform="skewY(-26)"/></g>)~"),
+         {16, 64}, {256, 1024}},
+        {"a thin marker's corner its stretched view box moves across the miter limit", icon(R"~(<marker id="m1" markerWidth="6" markerHeight="4" viewBox="0 0 1E1 10" preserveAspectRatio="none"><polygon points="2,5 2 8 6,8" stroke="currentColor" stroke-width="0.5"/></marker><path d="M 19 5 H11 V 15 H 7 Z" marker-start="url(#m1)"/>)~"), {64, 256}, {1024}},
         {"a closing segment of a thousandth of the stroke's width", closingHair("0.004", ""), {64}, {256, 1024}},
         // One join of the hair sharp, the other blunt: the page spikes the sharp one.
         {"a closing hair whose join with the last curve alone spikes", oneJoinSpiking(), {64}, {128, 256, 1024}},

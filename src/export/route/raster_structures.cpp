@@ -225,18 +225,19 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
     return std::nullopt;
 }
 
-std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& element,
-                                                             const std::array<double, 4>& linear, double limit)
+double miterTipsAcrossTheLimit(const SVGElement& element, const std::array<double, 4>& linear, double limit,
+                               double strokeWidth)
 {
     const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
     if (!outline)
-        return std::nullopt;
+        return 0;
     // A corner's miter ratio (to the stroke's width) between directions `in` and `out`.
     const auto ratioOf = [](double inX, double inY, double outX, double outY) {
         const double cosine = -(inX * outX + inY * outY) / (std::hypot(inX, inY) * std::hypot(outX, outY));
         return 1 / std::sin(std::acos(std::clamp(cosine, -1.0, 1.0)) / 2);
     };
     const auto [a, b, c, d] = linear;
+    double area = 0;
     for (const SubpathCorners& s : cornersOf(*outline))
         for (const Corner& k : s.corners) {
             if (!k.known || !turnsAt(k))
@@ -244,10 +245,134 @@ std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& el
             const double user = ratioOf(k.inX, k.inY, k.outX, k.outY);
             const double screen = ratioOf(a * k.inX + c * k.inY, b * k.inX + d * k.inY, a * k.outX + c * k.outY,
                                           b * k.outX + d * k.outY);
-            if (std::isfinite(user) && std::isfinite(screen) && (user > limit) != (screen > limit))
-                return std::string("a mitred corner that a stretch moves across the miter limit");
+            if (!std::isfinite(user) || !std::isfinite(screen) || (user > limit) == (screen > limit))
+                continue;
+            // The tip one engine draws past the bevel, a triangle: its base the bevel (the width
+            // times the cosine of the half angle), its height half the width times the ratio
+            // less the half angle's sine; measured at the side that mitres, then placed.
+            const double sine = 1 / std::min(user, screen);
+            area += strokeWidth * strokeWidth / 4 * std::sqrt(1 - sine * sine) * (1 / sine - sine) * std::abs(a * d - b * c);
         }
+    return area;
+}
+
+std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& element,
+                                                             const std::array<double, 4>& linear, double limit)
+{
+    if (miterTipsAcrossTheLimit(element, linear, limit, 1) > 0)
+        return std::string("a mitred corner that a stretch moves across the miter limit");
     return std::nullopt;
+}
+
+std::vector<std::array<double, 4>> contentStretches(const SVGElement& resource, const SVGElement& user,
+                                                    std::string_view property, const ElementLookup& lookup)
+{
+    using Linear = std::array<double, 4>;
+    const auto times = [](const Linear& m, const Linear& n) {
+        return Linear{m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1], m[0] * n[2] + m[2] * n[3],
+                      m[1] * n[2] + m[3] * n[3]};
+    };
+    const auto inBox = [&](const char* units) {
+        return cssTrim(resource.attr(units).value_or("")) == "objectBoundingBox";
+    };
+    // The user's box (its geometry's), for what is measured in it.
+    const auto box = [&]() -> std::optional<Linear> {
+        const std::optional<Extents> e = elementExtents(user, lookup, 0);
+        if (!e || !(e->outer.width() > 0) || !(e->outer.height() > 0))
+            return std::nullopt;
+        return Linear{e->outer.width(), 0, 0, e->outer.height()};
+    };
+    // A view box fitted to a viewport of this size (an even scale, unless stretched to fill it).
+    const auto fitted = [&](double width, double height) -> std::optional<Linear> {
+        const std::string* text = resource.findAttr("viewBox");
+        if (!text)
+            return Linear{1, 0, 0, 1};
+        const std::vector<double> n = parseNumberList(*text);
+        if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0) || !(width > 0) || !(height > 0))
+            return std::nullopt;
+        if (cssTrim(resource.attr("preserveAspectRatio").value_or("")) != "none")
+            return Linear{1, 0, 0, 1};
+        return Linear{width / n[2], 0, 0, height / n[3]};
+    };
+    const std::string_view kind = localName(resource.name);
+    if (kind == "mask") {
+        if (!inBox("maskContentUnits"))
+            return {Linear{1, 0, 0, 1}};
+        if (const std::optional<Linear> b = box())
+            return {*b};
+        return {};
+    }
+    if (kind == "pattern") {
+        // (Attributes a pattern takes from another it names are not read here.)
+        if (hrefTarget(resource))
+            return {};
+        std::optional<Linear> content = Linear{1, 0, 0, 1};
+        if (resource.hasAttr("viewBox")) {
+            const std::optional<double> width = userUnits(resource, "width", 0.0);
+            const std::optional<double> height = userUnits(resource, "height", 0.0);
+            const std::optional<Linear> b = inBox("patternUnits") || !resource.hasAttr("patternUnits")
+                                                ? box()
+                                                : std::optional(Linear{1, 0, 0, 1});
+            if (!width || !height || !b)
+                return {};
+            content = fitted(*width * (*b)[0], *height * (*b)[3]);
+        } else if (inBox("patternContentUnits")) {
+            content = box();
+        }
+        if (!content)
+            return {};
+        if (const std::string* t = resource.findAttr("patternTransform")) {
+            const std::optional<std::array<double, 6>> m = transformMatrix(*t);
+            if (!m)
+                return {};
+            return {times({(*m)[0], (*m)[1], (*m)[2], (*m)[3]}, *content)};
+        }
+        return {*content};
+    }
+    if (kind != "marker")
+        return {};
+    const std::optional<double> width = userUnits(resource, "markerWidth", 3.0);
+    const std::optional<double> height = userUnits(resource, "markerHeight", 3.0);
+    const std::optional<Linear> content = width && height ? fitted(*width, *height) : std::nullopt;
+    if (!content)
+        return {};
+    const std::string orient(cssTrim(resource.attr("orient").value_or("0")));
+    const auto turned = [&](double x, double y) {
+        const double length = std::hypot(x, y);
+        return length > 0 ? times({x / length, y / length, -y / length, x / length}, *content) : *content;
+    };
+    if (orient.substr(0, 4) != "auto") {
+        const std::optional<double> degrees = cssNumber(orient.size() > 3 && orient.substr(orient.size() - 3) == "deg"
+                                                            ? std::string_view(orient).substr(0, orient.size() - 3)
+                                                            : std::string_view(orient));
+        if (!degrees)
+            return {};
+        const double a = *degrees * std::acos(-1.0) / 180;
+        return {turned(std::cos(a), std::sin(a))};
+    }
+    // Turned along the path: at each vertex the property names, halfway between the pieces
+    // that meet there.
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(user);
+    if (!outline)
+        return {};
+    std::vector<Linear> out;
+    for (const Subpath& s : *outline) {
+        if (s.pieces.empty())
+            continue;
+        if (property == "marker-start")
+            out.push_back(turned(s.pieces.front().startX, s.pieces.front().startY));
+        if (property == "marker-mid")
+            for (std::size_t k = 0; k + 1 < s.pieces.size(); ++k) {
+                const OutlinePiece& in = s.pieces[k];
+                const OutlinePiece& next = s.pieces[k + 1];
+                const double a = std::hypot(in.endX, in.endY), b = std::hypot(next.startX, next.startY);
+                if (a > 0 && b > 0)
+                    out.push_back(turned(in.endX / a + next.startX / b, in.endY / a + next.startY / b));
+            }
+        if (property == "marker-end")
+            out.push_back(turned(s.pieces.back().endX, s.pieces.back().endY));
+    }
+    return out;
 }
 
 bool lightsItsInput(const SVGElement& filter)

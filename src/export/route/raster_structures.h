@@ -51,6 +51,19 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
 std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& element,
                                                              const std::array<double, 4>& linear, double limit);
 
+// The area of the miter tips of those corners (the tip one engine draws past the bevel the
+// other draws) for a stroke `strokeWidth` wide, once placed by `linear`: 0 when none crosses.
+double miterTipsAcrossTheLimit(const SVGElement& element, const std::array<double, 4>& linear, double limit,
+                               double strokeWidth);
+
+// The 2 × 2 parts of what places a pattern's or mask's content, or a marker's, in the user
+// units of `user`, which names it by `property` (a paint, mask, or marker-start, -mid or
+// -end): a view box's stretch, a pattern's transform, content in the box's units, a marker's
+// turn at each vertex it stands on. Nothing for a clip path (its strokes are not drawn), nor
+// where an attribute is not read.
+std::vector<std::array<double, 4>> contentStretches(const SVGElement& resource, const SVGElement& user,
+                                                    std::string_view property, const ElementLookup& lookup);
+
 // Whether a filter lights its input (feDiffuseLighting or feSpecularLighting).
 bool lightsItsInput(const SVGElement& filter);
 
