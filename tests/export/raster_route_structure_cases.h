@@ -1463,6 +1463,16 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a disc outlined in black a pixel and a fifth wide",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="#f4c53d" stroke="#010002" stroke-width="3"/></svg>)",
          {64, 256, 1024}, {}},
+        // A cubic's end turned by a hair of a tenth of a unit under a stroke of 0.562, under 4 %
+        // of its curve: turned 149.9° it parts from 6 px (the hunt's 1743-415 at 256 px, 23
+        // pixels), turned 135° from 8 px (384 px here: 23; alike at 7 px, 299 px) and not at 5 px
+        // (213 px) either way.
+        {"a curve's end turned 149.9° under a stroke 4 % of it (1743-415)",
+         icon(R"~(<path d="M3.959 3.908C13.188 4.152 4.28 19.533 4.28 19.433" fill="none" stroke="#000" stroke-width="0.562"/>)~"),
+         {64, 213}, {256, 1024}},
+        {"a curve's end turned 135° under a stroke 3 % of it",
+         icon(R"~(<path d="M4 4C20 6 18.0604 20.0797 18 20" fill="none" stroke="#000" stroke-width="0.562"/>)~"),
+         {64, 256, 299}, {384}},
     };
 }
 
