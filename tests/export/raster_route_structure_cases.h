@@ -1473,6 +1473,15 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a curve's end turned 135° under a stroke 3 % of it",
          icon(R"~(<path d="M4 4C20 6 18.0604 20.0797 18 20" fill="none" stroke="#000" stroke-width="0.562"/>)~"),
          {64, 256, 299}, {384}},
+        // A filled curve whose control points lie within a hair of its chord on either side of
+        // it (the hunt's 1617-972, its alpha doubled by a merge: 29 to 195 pixels at 64 to
+        // 1,024 px; alike at 32 px); near misses drawn alike: a bulge 1.25 % of the chord to
+        // one side, and an S 1 % of it off.
+        {"a filled S along its chord (1617-972)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feMerge><feMergeNode/><feMergeNode/></feMerge></filter><path d="M8.313 18.378C16.842 8.239 18.798 6.144 18.798 6.044" filter="url(#f1)"/></svg>)~",
+         {16, 32}, {64, 256, 1024}},
+        {"a filled curve bulging to one side of its chord", icon(R"~(<path d="M4 20C9.4 14.2 14.2 9.4 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
+        {"a filled S 1 % of its chord off it", icon(R"~(<path d="M4 20C9.440 14.880 14.560 9.120 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
     };
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -203,6 +204,36 @@ std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::ar
     if (!(band.from < band.upTo))
         return std::nullopt;
     return band;
+}
+
+std::optional<ScaleBand> curveAlongChord(const SVGElement& shape, const std::array<double, 4>& linear)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    if (!outline || outline->size() != 1)
+        return std::nullopt;
+    // One curve, and at most a straight piece back to its start.
+    const std::vector<OutlinePiece>& pieces = outline->front().pieces;
+    if (pieces.empty() || pieces.size() > 2 || pieces.front().straight)
+        return std::nullopt;
+    const OutlinePiece& curve = pieces.front();
+    if (pieces.size() == 2 && !(pieces[1].straight && pieces[1].x1 == curve.x0 && pieces[1].y1 == curve.y0))
+        return std::nullopt;
+    const auto& [a, b, c, d] = linear;
+    const auto& k = curve.curve;
+    const auto root = [&](int i) { return std::array{a * k[i] + c * k[i + 1], b * k[i] + d * k[i + 1]}; };
+    const auto start = root(0), end = root(6);
+    const double dx = end[0] - start[0], dy = end[1] - start[1], chord = std::hypot(dx, dy);
+    if (!(chord > 0))
+        return std::nullopt;
+    // Each control point's signed distance from the chord's line, in shares of the chord.
+    double off[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto p = root(2 + 2 * i);
+        off[i] = ((p[0] - start[0]) * dy - (p[1] - start[1]) * dx) / (chord * chord);
+    }
+    if (std::abs(off[0]) > kCurveAlongChordShare || std::abs(off[1]) > kCurveAlongChordShare || !(off[0] * off[1] < 0))
+        return std::nullopt;
+    return ScaleBand{kCurveAlongChordPixels / chord, std::numeric_limits<double>::infinity()};
 }
 
 } // namespace norv
