@@ -1482,6 +1482,15 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          {16, 32}, {64, 256, 1024}},
         {"a filled curve bulging to one side of its chord", icon(R"~(<path d="M4 20C9.4 14.2 14.2 9.4 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
         {"a filled S 1 % of its chord off it", icon(R"~(<path d="M4 20C9.440 14.880 14.560 9.120 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
+        // A hairpin: a quadratic out and back along itself, its ends within a third of its
+        // stroke's width (the hunt's 1714-892: ends 0.64 unit apart under 3 units, unlike from
+        // 16 px by its alpha, 26 pixels at 64 px); its ends a width and a half apart, alike up
+        // to 128 px (the cusp's own band from 10 px of stroke).
+        {"a hairpin whose ends lie within its stroke (1714-892)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1"><stop/></linearGradient><path d="M-8.515 31.774Q30.581 -3.243 -9.151 31.733T-6.591 -7.307" stroke-width="3" stroke="url(#g1)"/></svg>)~",
+         {8}, {16, 64}},
+        {"a hairpin whose ends lie a width and a half apart",
+         icon(R"~(<path d="M3.4697 19.4697Q24 0 4.5303 20.5303" fill="none" stroke="#000" stroke-width="1"/>)~"), {32, 64, 128}, {256}},
     };
 }
 
