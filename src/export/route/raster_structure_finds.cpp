@@ -115,6 +115,26 @@ bool fillsPast(const SVGElement& e, const Extent& viewport, bool placed, const E
     return false;
 }
 
+// Whether a polygon's sides (its corners in order, closed) cross one another: two sides that
+// share no corner meet strictly inside both.
+bool crossesItself(const std::vector<std::array<double, 2>>& corners)
+{
+    const std::size_t n = corners.size();
+    const auto side = [](const std::array<double, 2>& a, const std::array<double, 2>& b, const std::array<double, 2>& p) {
+        const double s = (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]);
+        return (s > 0) - (s < 0);
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j + 1 == n)
+                continue; // (the closing side meets the first at the first corner)
+            const auto &a = corners[i], &b = corners[(i + 1) % n], &c = corners[j], &d = corners[(j + 1) % n];
+            if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0)
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 double maskContentReach(const SVGElement& mask, const SVGElement& masked, const ElementLookup& lookup)
@@ -198,9 +218,12 @@ std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::ar
     area += last.x1 * first.y0 - first.x0 * last.y1;
     const double wide = straight ? box.width() * std::abs(a) : box.height() * std::abs(c);
     const double tall = straight ? box.height() * std::abs(d) : box.width() * std::abs(b);
-    if (box.empty || area == 0 || !(tall > 0) || !(wide > 0))
+    // (A bowtie's lobes may cancel in the sum: its sides cross.)
+    const std::optional<FilledPolygon> polygon = filledPolygon(outline->front());
+    const bool crossed = polygon && crossesItself(polygon->corners);
+    if (box.empty || (area == 0 && !crossed) || !(tall > 0) || !(wide > 0))
         return std::nullopt;
-    const ScaleBand band{kSliverLengthPixels / wide, kSliverPixels / tall};
+    const ScaleBand band{kSliverLengthPixels / wide, (crossed ? kCrossedSliverPixels : kSliverPixels) / tall};
     if (!(band.from < band.upTo))
         return std::nullopt;
     return band;
