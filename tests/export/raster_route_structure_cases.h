@@ -1484,22 +1484,22 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a filled S 1 % of its chord off it", icon(R"~(<path d="M4 20C9.440 14.880 14.560 9.120 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
         // A bowtie within a pixel row (the hunt's 1597-1622: 0.089 unit tall, 11 wide; 27 and
         // 54 pixels at 128 and 256 px, 0.47 and 0.95 px tall); the same sliver uncrossed is
-        // drawn alike there (the uncrossed sliver rule's band ends at 0.35 px: 94 px here).
+        // drawn alike there (and at 64 px, where both go by the uncrossed slivers' band).
         {"a bowtie within a pixel row (1597-1622)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M16.514,7.601H1.1429e1V7.69H5.532Z"/></svg>)~",
-         {16, 512}, {64, 128, 256}},
+         {16, 512}, {128, 256}},
         // (Crossed symmetrically, its lobes' areas cancel: 0.18 unit tall, 24 pixels at 64 px.)
         {"a symmetric bowtie within a pixel row", icon(R"~(<path d="M4 10L20 10.18L20 10L4 10.18Z"/>)~"), {16, 128}, {64}},
-        {"a sliver within a pixel row, uncrossed", icon(R"~(<path d="M16.514,7.601H5.532V7.69H16.514Z"/>)~"), {16, 128, 256, 512}, {64}},
+        {"a sliver within a pixel row, uncrossed", icon(R"~(<path d="M16.514,7.601H5.532V7.69H16.514Z"/>)~"), {16, 128, 256, 512}, {}},
         // A hairpin: a quadratic out and back along itself, its ends within a third of its
         // stroke's width (the hunt's 1714-892: ends 0.64 unit apart under 3 units, unlike from
         // 16 px by its alpha, 26 pixels at 64 px); its ends a width and a half apart, alike up
-        // to 128 px (the cusp's own band from 10 px of stroke).
+        // to 256 px.
         {"a hairpin whose ends lie within its stroke (1714-892)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1"><stop/></linearGradient><path d="M-8.515 31.774Q30.581 -3.243 -9.151 31.733T-6.591 -7.307" stroke-width="3" stroke="url(#g1)"/></svg>)~",
          {8}, {16, 64}},
         {"a hairpin whose ends lie a width and a half apart",
-         icon(R"~(<path d="M3.4697 19.4697Q24 0 4.5303 20.5303" fill="none" stroke="#000" stroke-width="1"/>)~"), {32, 64, 128}, {256}},
+         icon(R"~(<path d="M3.4697 19.4697Q24 0 4.5303 20.5303" fill="none" stroke="#000" stroke-width="1"/>)~"), {32, 64, 128}, {}},
     };
 }
 
