@@ -218,10 +218,13 @@ std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::ar
     area += last.x1 * first.y0 - first.x0 * last.y1;
     const double wide = straight ? box.width() * std::abs(a) : box.height() * std::abs(c);
     const double tall = straight ? box.height() * std::abs(d) : box.width() * std::abs(b);
+    // (Only a shape some twenty times as wide as it is tall may be a sliver at any scale.)
+    if (box.empty || !(tall > 0) || !(wide > 0) || !(kSliverLengthPixels / wide < kCrossedSliverPixels / tall))
+        return std::nullopt;
     // (A bowtie's lobes may cancel in the sum: its sides cross.)
     const std::optional<FilledPolygon> polygon = filledPolygon(outline->front());
     const bool crossed = polygon && crossesItself(polygon->corners);
-    if (box.empty || (area == 0 && !crossed) || !(tall > 0) || !(wide > 0))
+    if (area == 0 && !crossed)
         return std::nullopt;
     const ScaleBand band{kSliverLengthPixels / wide, (crossed ? kCrossedSliverPixels : kSliverPixels) / tall};
     if (!(band.from < band.upTo))
