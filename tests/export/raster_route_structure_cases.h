@@ -1489,6 +1489,43 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a disc outlined in black a pixel and a fifth wide",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="#f4c53d" stroke="#010002" stroke-width="3"/></svg>)",
          {64, 256, 1024}, {}},
+        // A cubic's end turned by a hair of a tenth of a unit under a stroke of 0.562, under 4 %
+        // of its curve: turned 149.9° it parts from 6 px (the hunt's 1743-415 at 256 px, 23
+        // pixels), turned 135° from 8 px (384 px here: 23; alike at 7 px, 299 px) and not at 5 px
+        // (213 px) either way.
+        {"a curve's end turned 149.9° under a stroke 4 % of it (1743-415)",
+         icon(R"~(<path d="M3.959 3.908C13.188 4.152 4.28 19.533 4.28 19.433" fill="none" stroke="#000" stroke-width="0.562"/>)~"),
+         {64, 213}, {256, 1024}},
+        {"a curve's end turned 135° under a stroke 3 % of it",
+         icon(R"~(<path d="M4 4C20 6 18.0604 20.0797 18 20" fill="none" stroke="#000" stroke-width="0.562"/>)~"),
+         {64, 256, 299}, {384}},
+        // A filled curve whose control points lie within a hair of its chord on either side of
+        // it (the hunt's 1617-972, its alpha doubled by a merge: 29 to 195 pixels at 64 to
+        // 1,024 px; alike at 32 px); near misses drawn alike: a bulge 1.25 % of the chord to
+        // one side, and an S 1 % of it off.
+        {"a filled S along its chord (1617-972)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feMerge><feMergeNode/><feMergeNode/></feMerge></filter><path d="M8.313 18.378C16.842 8.239 18.798 6.144 18.798 6.044" filter="url(#f1)"/></svg>)~",
+         {16, 32}, {64, 256, 1024}},
+        {"a filled curve bulging to one side of its chord", icon(R"~(<path d="M4 20C9.4 14.2 14.2 9.4 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
+        {"a filled S 1 % of its chord off it", icon(R"~(<path d="M4 20C9.440 14.880 14.560 9.120 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
+        // A bowtie within a pixel row (the hunt's 1597-1622: 0.089 unit tall, 11 wide; 27 and
+        // 54 pixels at 128 and 256 px, 0.47 and 0.95 px tall); the same sliver uncrossed is
+        // drawn alike there (and at 64 px, where both go by the uncrossed slivers' band).
+        {"a bowtie within a pixel row (1597-1622)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M16.514,7.601H1.1429e1V7.69H5.532Z"/></svg>)~",
+         {16, 512}, {128, 256}},
+        // (Crossed symmetrically, its lobes' areas cancel: 0.18 unit tall, 24 pixels at 64 px.)
+        {"a symmetric bowtie within a pixel row", icon(R"~(<path d="M4 10L20 10.18L20 10L4 10.18Z"/>)~"), {16, 128}, {64}},
+        {"a sliver within a pixel row, uncrossed", icon(R"~(<path d="M16.514,7.601H5.532V7.69H16.514Z"/>)~"), {16, 128, 256, 512}, {}},
+        // A hairpin: a quadratic out and back along itself, its ends within a third of its
+        // stroke's width (the hunt's 1714-892: ends 0.64 unit apart under 3 units, unlike from
+        // 16 px by its alpha, 26 pixels at 64 px); its ends a width and a half apart, alike up
+        // to 256 px.
+        {"a hairpin whose ends lie within its stroke (1714-892)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1"><stop/></linearGradient><path d="M-8.515 31.774Q30.581 -3.243 -9.151 31.733T-6.591 -7.307" stroke-width="3" stroke="url(#g1)"/></svg>)~",
+         {8}, {16, 64}},
+        {"a hairpin whose ends lie a width and a half apart",
+         icon(R"~(<path d="M3.4697 19.4697Q24 0 4.5303 20.5303" fill="none" stroke="#000" stroke-width="1"/>)~"), {32, 64, 128}, {}},
     };
 }
 

@@ -1067,10 +1067,11 @@ public:
             if (Problem p = curveCusps(element, own))
                 return p;
         noteThinStroke(element, own);
-        // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, noted with the thin strokes' bands.
+        // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, or a curve along its chord, noted with the thin strokes' bands.
         if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
-            if (const auto band = horizontalSliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
-                thinStrokes_.push_back(*band);
+            for (const auto& sliver : {horizontalSliver, curveAlongChord})
+                if (const auto band = sliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                    thinStrokes_.push_back(*band);
         noteThinAlpha(element, name, own);
         // Found by the differential hunt (raster_viewport_edges.h), noted with the thin strokes' bands.
         if (own.viewport && inherited.placedInViewport && own.inPlaceKnown && !own.notDrawn && (own.filled || own.stroked) &&
