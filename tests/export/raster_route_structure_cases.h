@@ -308,6 +308,15 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<clipPath id="c"><rect x="3" y="4" width="11" height="16"/><path d="M10 20C21 20 21 4 10 4"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
         {"a clip path of a square and a curve winding alike", kept,
          icon(R"~(<clipPath id="c"><rect x="3" y="4" width="11" height="16"/><path d="M10 4C21 4 21 20 10 20"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        // A shape that crosses itself winds each of its loops its own way: a figure eight's lobes
+        // opposite ways (a square over the one winding against it cancels in librsvg), a star's
+        // points and centre alike; alone in a clip path, a figure eight draws alike.
+        {"a clip path of a square over a figure eight's lobe winding the other way", "wind both ways",
+         icon(R"~(<clipPath id="c"><polygon points="3 4 21 20 21 4 3 20"/><rect x="2" y="9" width="6" height="6"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a clip path of a square and a star crossing itself, winding alike", kept,
+         icon(R"~(<clipPath id="c"><polygon points="12 2 18 20 3 9 21 9 6 20"/><rect x="9" y="9" width="6" height="6"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a figure eight alone in a clip path", kept,
+         icon(R"~(<clipPath id="c"><polygon points="3 4 21 20 21 4 3 20"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
         // A mask whose content is measured in the box of a group holding a turned circle (the
         // engines bound the group otherwise); the rectangle turned a quarter round, and the
         // same mask in user units, drawn alike.
