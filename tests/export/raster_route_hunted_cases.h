@@ -377,6 +377,11 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><rect width="1" height="0.463"/><path d="M0.356 0.816C0.489 0.809 0.727 0.365 0.727 0.265"/></clipPath><g clip-path="url(#c1)"><circle cy="12" r="6"/></g></svg>)~"},
         {"1079-1589", "wind both ways",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1"><polyline points="32 32 -5 -3 -7 32"/><path d="M0 24A8 6 10 1 1 24 0"/></clipPath><path d="M0 24L24 0" stroke="#7f7f7f" clip-path="url(#c1)"/></svg>)~"},
+        // A cubic that comes back to meet itself at its ends (at parameters -0.004 and 0.984)
+        // among three shapes of a clip path, all winding one way: the canvas draws nothing,
+        // librsvg the clipped piece (3,140 pixels at 256 px); any two of the three draw alike.
+        {"1715-2717", "loops back to its ends",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><path d="M0.312 0.479L0.42 0.655L0.405 0.81Z"/><path d="M1.3 1.155C-0.086 1.141 1.209 -0.274 1.323 1.225"/><circle cx="1" cy="1" r="0.196"/></clipPath><g clip-path="url(#c1)"><circle r="9"/></g></svg>)~"},
         // A mask whose content is measured in the box of a group holding something turned.
         {"1052-2855", "a mask measured in the box of a group the engines bound otherwise",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k1)"><rect width="12" height="15" transform="rotate(-115 12 12)"/></g></svg>)~"},

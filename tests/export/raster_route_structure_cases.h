@@ -317,6 +317,15 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<clipPath id="c"><polygon points="12 2 18 20 3 9 21 9 6 20"/><rect x="9" y="9" width="6" height="6"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
         {"a figure eight alone in a clip path", kept,
          icon(R"~(<clipPath id="c"><polygon points="3 4 21 20 21 4 3 20"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        // A cubic that comes back to meet itself at its ends (at parameters -0.001 and 1.004),
+        // among a clip path's shapes: the canvas's union keeps only the square. Alone, or
+        // meeting itself 0.16 short of its end, it draws alike.
+        {"a clip path of shapes holding a cubic that loops back to its ends", "loops back to its ends",
+         icon(R"~(<clipPath id="c"><rect x="1" y="1" width="2" height="2"/><path d="M15.101 15.01C-5.72 19.377 11.877 -0.904 15.151 14.809"/><circle cx="11.938" cy="11.432" r="1.896"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a clip path of shapes holding a cubic that meets itself short of its end", kept,
+         icon(R"~(<clipPath id="c"><rect width="1" height="1"/><path d="M15.897 19.977C9.806 5.892 20.341 18.921 14.366 22.839"/><circle cx="15.634" cy="18.011" r="1.62"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a cubic that loops back to its ends alone in a clip path", kept,
+         icon(R"~(<clipPath id="c"><path d="M20 16C2 16 10 2 20.5 17"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
         // A mask whose content is measured in the box of a group holding a turned circle (the
         // engines bound the group otherwise); the rectangle turned a quarter round, and the
         // same mask in user units, drawn alike.

@@ -1137,9 +1137,14 @@ public:
         // (After what it holds, whose own problems say more.)
         // Found by the differential hunt: shapes that wind both ways cancel where they overlap
         // in librsvg's clip.
-        if (name == "clipPath")
+        if (name == "clipPath") {
             if (Problem p = clipShapesWindBothWays(element))
                 return p;
+            // Found by the differential hunt: the canvas's union of the shapes loses a cubic
+            // looping back to its ends.
+            if (Problem p = clipCubicLoopingAtItsEnds(element))
+                return p;
+        }
         if (name == "pattern")
             if (Problem p = patternViewBoxOffCorner(element))
                 return p;

@@ -585,20 +585,54 @@ std::optional<std::vector<int>> windings(const SVGElement& element)
 
 } // namespace
 
-std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath)
+namespace {
+
+// The shapes a clip path holds (each filled into the clip).
+std::vector<const SVGElement*> clipShapes(const SVGElement& clipPath)
 {
-    int shapes = 0;
-    bool clockwise = false, anticlockwise = false;
+    std::vector<const SVGElement*> out;
     for (const SVGNode& node : clipPath.children) {
         const SVGElement* e = node.asElement();
         if (!e)
             continue;
         const std::string_view kind = localName(e->name);
-        if (kind != "rect" && kind != "circle" && kind != "ellipse" && kind != "path" && kind != "polygon" &&
-            kind != "polyline" && kind != "use")
-            continue;
-        ++shapes;
-        const std::optional<std::vector<int>> signs = kind == "use" ? std::nullopt : windings(*e);
+        if (kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "path" || kind == "polygon" ||
+            kind == "polyline" || kind == "use")
+            out.push_back(e);
+    }
+    return out;
+}
+
+// Where a cubic (`c`: start, control points, end) meets itself, as its two parameters
+// (s < t, either may lie past 0 to 1); nothing for a cubic with no such point.
+std::optional<std::array<double, 2>> doublePoint(const std::array<double, 8>& c)
+{
+    // B(t) = a t^3 + b t^2 + k t + c0; B(s) = B(t) for s != t gives a (u^2 - v) + b u + k = 0
+    // along each axis, with u = s + t and v = s t.
+    const double ax = -c[0] + 3 * c[2] - 3 * c[4] + c[6], ay = -c[1] + 3 * c[3] - 3 * c[5] + c[7];
+    const double bx = 3 * c[0] - 6 * c[2] + 3 * c[4], by = 3 * c[1] - 6 * c[3] + 3 * c[5];
+    const double kx = 3 * (c[2] - c[0]), ky = 3 * (c[3] - c[1]);
+    const double denominator = ay * bx - ax * by;
+    const double scale = std::max({std::abs(ax), std::abs(ay), std::abs(bx), std::abs(by), 1e-300});
+    if (std::abs(denominator) <= 1e-9 * scale * scale)
+        return std::nullopt;
+    const double u = (ax * ky - ay * kx) / denominator;
+    const double v = std::abs(ax) > std::abs(ay) ? u * u + (bx * u + kx) / ax : u * u + (by * u + ky) / ay;
+    const double discriminant = u * u - 4 * v;
+    if (!(discriminant > 0))
+        return std::nullopt;
+    const double r = std::sqrt(discriminant);
+    return std::array<double, 2>{(u - r) / 2, (u + r) / 2};
+}
+
+} // namespace
+
+std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath)
+{
+    const std::vector<const SVGElement*> shapes = clipShapes(clipPath);
+    bool clockwise = false, anticlockwise = false;
+    for (const SVGElement* e : shapes) {
+        const std::optional<std::vector<int>> signs = localName(e->name) == "use" ? std::nullopt : windings(*e);
         if (!signs) {
             clockwise = anticlockwise = true;
             continue;
@@ -606,8 +640,31 @@ std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath)
         for (const int sign : *signs)
             (sign > 0 ? clockwise : anticlockwise) = true;
     }
-    if (shapes > 1 && clockwise && anticlockwise)
+    if (shapes.size() > 1 && clockwise && anticlockwise)
         return std::string("a clip path whose shapes wind both ways");
+    return std::nullopt;
+}
+
+std::optional<std::string> clipCubicLoopingAtItsEnds(const SVGElement& clipPath)
+{
+    const std::vector<const SVGElement*> shapes = clipShapes(clipPath);
+    if (shapes.size() < 2)
+        return std::nullopt;
+    for (const SVGElement* e : shapes) {
+        if (localName(e->name) != "path")
+            continue;
+        const std::optional<std::vector<Subpath>> outline = strokeOutline(*e);
+        if (!outline)
+            continue;
+        for (const Subpath& s : *outline)
+            for (const OutlinePiece& p : s.pieces) {
+                if (p.straight || p.quadratic || p.curve == std::array<double, 8>{})
+                    continue;
+                if (const std::optional<std::array<double, 2>> at = doublePoint(p.curve);
+                    at && std::abs((*at)[0]) < kLoopAtEndsParameter && std::abs(1 - (*at)[1]) < kLoopAtEndsParameter)
+                    return std::string("a clip path of several shapes holding a cubic that loops back to its ends");
+            }
+    }
     return std::nullopt;
 }
 
