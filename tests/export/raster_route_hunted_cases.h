@@ -385,6 +385,11 @@ inline std::vector<HuntedCase> huntedCases()
         // A mask whose content is measured in the box of a group holding something turned.
         {"1052-2855", "a mask measured in the box of a group the engines bound otherwise",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k1)"><rect width="12" height="15" transform="rotate(-115 12 12)"/></g></svg>)~"},
+        // A mask's default region on a group holding a line turned and skewed, stroked wide past
+        // the region: the page cuts at the line's box, librsvg at a wider one (142 pixels at
+        // 256 px).
+        {"1704-2863", "a mask region in the shares of a box the engines bound otherwise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0,0,24,24"><mask id="k1"><path d="M0 24H24V0H0Z" stroke="#e0a030"/></mask><g mask="url(#k1)"><line y2="7" stroke="#cc3333" stroke-width="180" transform="rotate(30,12,1.2e1)skewX(20)"/></g></svg>)~"},
         // A mask's default region cutting a square cap whose width is given in millimetres (the
         // cut was measured only for widths in user units).
         {"1060-857", "a mask region that cuts what it masks",

@@ -335,6 +335,13 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<mask id="k" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k)"><rect width="12" height="15" transform="rotate(-90 12 12)"/></g>)~")},
         {"a mask in user units on a group holding a turned rectangle", kept,
          icon(R"~(<mask id="k"><rect width="9" height="24" fill="#36c8"/></mask><g mask="url(#k)"><rect width="12" height="15" transform="rotate(-115 12 12)"/></g>)~")},
+        // The default region of a mask on a group holding a turned rectangle, its stroke 2 units
+        // past it: the engines bound the group otherwise and cut the stroke each at its own
+        // region; filled only, it lies inside both regions.
+        {"a mask's default region on a group holding a turned rectangle, its stroke past it", "a box the engines bound otherwise",
+         icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><g mask="url(#k)"><rect x="6" y="6" width="12" height="8" fill="#c33" stroke="#333" stroke-width="4" transform="rotate(30 12 12)"/></g>)~")},
+        {"a mask's default region on a group holding a turned rectangle, filled", kept,
+         icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><g mask="url(#k)"><rect x="6" y="6" width="12" height="8" fill="#c33" transform="rotate(30 12 12)"/></g>)~")},
         // A rectangle moved by its own transform to lie outside a nested viewport along its
         // edge (librsvg leaves a sliver in the pixels the edge cuts); moved half a unit further,
         // both draw nothing of it.
