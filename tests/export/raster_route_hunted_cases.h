@@ -566,6 +566,12 @@ struct HuntedSizeCase {
 inline std::vector<HuntedSizeCase> huntedSizeCases()
 {
     return {
+        // A mask's default region across the square caps of two crossed lines, their corners
+        // reaching 0.41 unit past it (the reach was measured as half the stroke's width, short
+        // of a turned square cap's corner): librsvg cuts the corners, the page does not (26
+        // pixels at 256 px; alike at 64 px, where the cut is a pixel deep).
+        {"1707-962",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><mask id="k1"><path d="M20.395 -19.629L-20.083 19.647M15.768 21.034L13.444 -21.519" stroke="#e0a030" stroke-width="4"/></mask><path d="M-6.102 5.689L8.079 -7.055M3.836 -7.638L-0.535 7.486" stroke="gray" stroke-width="2.586" stroke-linecap="square" mask="url(#k1)"/></svg>)~"},
         // A circle of radius 100,000 drawn where it stands and again by a use: librsvg's
         // coordinates overflow from 256 px as for the circle alone (what the use also draws
         // of it hid how far it reaches where it stands).

@@ -340,6 +340,12 @@ inline std::vector<StructureCase> structureCases()
         // region; filled only, it lies inside both regions.
         {"a mask's default region on a group holding a turned rectangle, its stroke past it", "a box the engines bound otherwise",
          icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><g mask="url(#k)"><rect x="6" y="6" width="12" height="8" fill="#c33" stroke="#333" stroke-width="4" transform="rotate(30 12 12)"/></g>)~")},
+        // Two crossed lines under a mask's default region: butt caps, or square caps 1.2 units
+        // wide, keep their corners inside it (square caps 2.586 wide pass it, a size case).
+        {"butt caps of turned lines inside a mask's default region", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12 24 24" width="24" height="24"><mask id="k1"><path d="M20.395 -19.629L-20.083 19.647M15.768 21.034L13.444 -21.519" stroke="#e0a030" stroke-width="4"/></mask><path d="M-6.102 5.689L8.079 -7.055M3.836 -7.638L-0.535 7.486" stroke="gray" stroke-width="2.586" stroke-linecap="butt" mask="url(#k1)"/></svg>)~"},
+        {"square caps of turned lines, their corners inside a mask's default region", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12 24 24" width="24" height="24"><mask id="k1"><path d="M20.395 -19.629L-20.083 19.647M15.768 21.034L13.444 -21.519" stroke="#e0a030" stroke-width="4"/></mask><path d="M-6.102 5.689L8.079 -7.055M3.836 -7.638L-0.535 7.486" stroke="gray" stroke-width="1.2" stroke-linecap="square" mask="url(#k1)"/></svg>)~"},
         {"a mask's default region on a group holding a turned rectangle, filled", kept,
          icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><g mask="url(#k)"><rect x="6" y="6" width="12" height="8" fill="#c33" transform="rotate(30 12 12)"/></g>)~")},
         // A rectangle moved by its own transform to lie outside a nested viewport along its

@@ -657,7 +657,8 @@ constexpr const char* kBoundOtherwise = "a mask region in the shares of a box th
 } // namespace
 
 MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, const SVGElement& mask,
-                       double strokeWidth, const std::optional<std::array<double, 6>>& toPixels, double miterLimit)
+                       double strokeWidth, const std::optional<std::array<double, 6>>& toPixels, double miterLimit,
+                       bool squareCaps)
 {
     const bool user = cssTrim(mask.attr("maskUnits").value_or("")) == "userSpaceOnUse";
     std::optional<Extents> fill = elementExtents(element, lookup, 0);
@@ -713,6 +714,27 @@ MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, c
     Extent shown = drawn->outer;
     const double reach = drawn->strokeReach;
     shown = {shown.x0 - reach, shown.y0 - reach, shown.x1 + reach, shown.y1 + reach, false};
+    // A square cap's corners reach past half the width where its end is turned off the axes
+    // (found by the differential hunt: 1707-962).
+    if (squareCaps && outline && strokeWidth > 0)
+        for (const Subpath& s : *outline) {
+            if (s.closed || s.pieces.empty())
+                continue;
+            const OutlinePiece& first = s.pieces.front();
+            const OutlinePiece& last = s.pieces.back();
+            for (const auto& [px, py, dx, dy] : {std::array<double, 4>{first.x0, first.y0, -first.startX, -first.startY},
+                                                 std::array<double, 4>{last.x1, last.y1, last.endX, last.endY}}) {
+                const double length = std::hypot(dx, dy), half = strokeWidth / 2;
+                if (!(length > 0)) { // (an arc's end: its direction not told)
+                    shown.add(px - half * std::sqrt(2.0), py - half * std::sqrt(2.0));
+                    shown.add(px + half * std::sqrt(2.0), py + half * std::sqrt(2.0));
+                    continue;
+                }
+                const double ux = dx / length * half, uy = dy / length * half;
+                shown.add(px + ux - uy, py + uy + ux);
+                shown.add(px + ux + uy, py + uy - ux);
+            }
+        }
     std::optional<Extents> content;
     if (cssTrim(mask.attr("maskContentUnits").value_or("")) != "objectBoundingBox")
         content = contentExtents(mask, lookup, 0);

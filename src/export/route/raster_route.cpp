@@ -1004,7 +1004,8 @@ public:
             }
             const MaskCut cut = maskRegionCuts(element, [this](std::string_view id) { return doc_.find(id); },
                                                *maskedBy_, own.stroked ? own.strokeWidth : 0, toPixels,
-                                               own.stroked && own.miterJoin ? own.miterLimit.value_or(4) : 0);
+                                               own.stroked && own.miterJoin ? own.miterLimit.value_or(4) : 0,
+                                               own.stroked && own.squareCaps);
             if (cut.reason)
                 return cut.reason;
             if (cut.partingScale > 0) {
