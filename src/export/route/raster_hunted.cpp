@@ -650,10 +650,8 @@ std::vector<MitreTip> mitreTips(const std::vector<Subpath>& outline, double widt
     return tips;
 }
 
-} // namespace
-
-namespace {
 constexpr const char* kBoundOtherwise = "a mask region in the shares of a box the engines bound otherwise";
+
 } // namespace
 
 MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, const SVGElement& mask,
