@@ -377,9 +377,19 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><rect width="1" height="0.463"/><path d="M0.356 0.816C0.489 0.809 0.727 0.365 0.727 0.265"/></clipPath><g clip-path="url(#c1)"><circle cy="12" r="6"/></g></svg>)~"},
         {"1079-1589", "wind both ways",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1"><polyline points="32 32 -5 -3 -7 32"/><path d="M0 24A8 6 10 1 1 24 0"/></clipPath><path d="M0 24L24 0" stroke="#7f7f7f" clip-path="url(#c1)"/></svg>)~"},
+        // A cubic that comes back to meet itself at its ends (at parameters -0.004 and 0.984)
+        // among three shapes of a clip path, all winding one way: the canvas draws nothing,
+        // librsvg the clipped piece (3,140 pixels at 256 px); any two of the three draw alike.
+        {"1715-2717", "loops back to its ends",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><path d="M0.312 0.479L0.42 0.655L0.405 0.81Z"/><path d="M1.3 1.155C-0.086 1.141 1.209 -0.274 1.323 1.225"/><circle cx="1" cy="1" r="0.196"/></clipPath><g clip-path="url(#c1)"><circle r="9"/></g></svg>)~"},
         // A mask whose content is measured in the box of a group holding something turned.
         {"1052-2855", "a mask measured in the box of a group the engines bound otherwise",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k1)"><rect width="12" height="15" transform="rotate(-115 12 12)"/></g></svg>)~"},
+        // A mask's default region on a group holding a line turned and skewed, stroked wide past
+        // the region: the page cuts at the line's box, librsvg at a wider one (142 pixels at
+        // 256 px).
+        {"1704-2863", "a mask region in the shares of a box the engines bound otherwise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0,0,24,24"><mask id="k1"><path d="M0 24H24V0H0Z" stroke="#e0a030"/></mask><g mask="url(#k1)"><line y2="7" stroke="#cc3333" stroke-width="180" transform="rotate(30,12,1.2e1)skewX(20)"/></g></svg>)~"},
         // A mask's default region cutting a square cap whose width is given in millimetres (the
         // cut was measured only for widths in user units).
         {"1060-857", "a mask region that cuts what it masks",
@@ -581,6 +591,12 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-1.2e1,-1.2E1,2.4E1
 	2.4e1" width="24" height="24"><marker id="m1" markerWidth="6" viewBox="0 0 1E1
 	10" preserveAspectRatio="none"><polygon points="2,5 2 8 6,8" stroke="currentColor" stroke-width="3"/></marker><path d="M 7 -7 H-1 V 3 H -5 Z" marker-start="url(#m1)"/></svg>)~"},
+        // A mask's default region across the square caps of two crossed lines, their corners
+        // reaching 0.41 unit past it (the reach was measured as half the stroke's width, short
+        // of a turned square cap's corner): librsvg cuts the corners, the page does not (26
+        // pixels at 256 px; alike at 64 px, where the cut is a pixel deep).
+        {"1707-962",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><mask id="k1"><path d="M20.395 -19.629L-20.083 19.647M15.768 21.034L13.444 -21.519" stroke="#e0a030" stroke-width="4"/></mask><path d="M-6.102 5.689L8.079 -7.055M3.836 -7.638L-0.535 7.486" stroke="gray" stroke-width="2.586" stroke-linecap="square" mask="url(#k1)"/></svg>)~"},
         // A circle of radius 100,000 drawn where it stands and again by a use: librsvg's
         // coordinates overflow from 256 px as for the circle alone (what the use also draws
         // of it hid how far it reaches where it stands).

@@ -326,6 +326,24 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<clipPath id="c"><rect x="3" y="4" width="11" height="16"/><path d="M10 20C21 20 21 4 10 4"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
         {"a clip path of a square and a curve winding alike", kept,
          icon(R"~(<clipPath id="c"><rect x="3" y="4" width="11" height="16"/><path d="M10 4C21 4 21 20 10 20"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        // A shape that crosses itself winds each of its loops its own way: a figure eight's lobes
+        // opposite ways (a square over the one winding against it cancels in librsvg), a star's
+        // points and centre alike; alone in a clip path, a figure eight draws alike.
+        {"a clip path of a square over a figure eight's lobe winding the other way", "wind both ways",
+         icon(R"~(<clipPath id="c"><polygon points="3 4 21 20 21 4 3 20"/><rect x="2" y="9" width="6" height="6"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a clip path of a square and a star crossing itself, winding alike", kept,
+         icon(R"~(<clipPath id="c"><polygon points="12 2 18 20 3 9 21 9 6 20"/><rect x="9" y="9" width="6" height="6"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a figure eight alone in a clip path", kept,
+         icon(R"~(<clipPath id="c"><polygon points="3 4 21 20 21 4 3 20"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        // A cubic that comes back to meet itself at its ends (at parameters -0.001 and 1.004),
+        // among a clip path's shapes: the canvas's union keeps only the square. Alone, or
+        // meeting itself 0.16 short of its end, it draws alike.
+        {"a clip path of shapes holding a cubic that loops back to its ends", "loops back to its ends",
+         icon(R"~(<clipPath id="c"><rect x="1" y="1" width="2" height="2"/><path d="M15.101 15.01C-5.72 19.377 11.877 -0.904 15.151 14.809"/><circle cx="11.938" cy="11.432" r="1.896"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a clip path of shapes holding a cubic that meets itself short of its end", kept,
+         icon(R"~(<clipPath id="c"><rect width="1" height="1"/><path d="M15.897 19.977C9.806 5.892 20.341 18.921 14.366 22.839"/><circle cx="15.634" cy="18.011" r="1.62"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a cubic that loops back to its ends alone in a clip path", kept,
+         icon(R"~(<clipPath id="c"><path d="M20 16C2 16 10 2 20.5 17"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
         // A mask whose content is measured in the box of a group holding a turned circle (the
         // engines bound the group otherwise); the rectangle turned a quarter round, and the
         // same mask in user units, drawn alike.
@@ -335,6 +353,19 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<mask id="k" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k)"><rect width="12" height="15" transform="rotate(-90 12 12)"/></g>)~")},
         {"a mask in user units on a group holding a turned rectangle", kept,
          icon(R"~(<mask id="k"><rect width="9" height="24" fill="#36c8"/></mask><g mask="url(#k)"><rect width="12" height="15" transform="rotate(-115 12 12)"/></g>)~")},
+        // The default region of a mask on a group holding a turned rectangle, its stroke 2 units
+        // past it: the engines bound the group otherwise and cut the stroke each at its own
+        // region; filled only, it lies inside both regions.
+        {"a mask's default region on a group holding a turned rectangle, its stroke past it", "a box the engines bound otherwise",
+         icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><g mask="url(#k)"><rect x="6" y="6" width="12" height="8" fill="#c33" stroke="#333" stroke-width="4" transform="rotate(30 12 12)"/></g>)~")},
+        // Two crossed lines under a mask's default region: butt caps, or square caps 1.2 units
+        // wide, keep their corners inside it (square caps 2.586 wide pass it, a size case).
+        {"butt caps of turned lines inside a mask's default region", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12 24 24" width="24" height="24"><mask id="k1"><path d="M20.395 -19.629L-20.083 19.647M15.768 21.034L13.444 -21.519" stroke="#e0a030" stroke-width="4"/></mask><path d="M-6.102 5.689L8.079 -7.055M3.836 -7.638L-0.535 7.486" stroke="gray" stroke-width="2.586" stroke-linecap="butt" mask="url(#k1)"/></svg>)~"},
+        {"square caps of turned lines, their corners inside a mask's default region", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12 24 24" width="24" height="24"><mask id="k1"><path d="M20.395 -19.629L-20.083 19.647M15.768 21.034L13.444 -21.519" stroke="#e0a030" stroke-width="4"/></mask><path d="M-6.102 5.689L8.079 -7.055M3.836 -7.638L-0.535 7.486" stroke="gray" stroke-width="1.2" stroke-linecap="square" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region on a group holding a turned rectangle, filled", kept,
+         icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><g mask="url(#k)"><rect x="6" y="6" width="12" height="8" fill="#c33" transform="rotate(30 12 12)"/></g>)~")},
         // A rectangle moved by its own transform to lie outside a nested viewport along its
         // edge (librsvg leaves a sliver in the pixels the edge cuts); moved half a unit further,
         // both draw nothing of it.

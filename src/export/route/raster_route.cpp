@@ -1041,7 +1041,8 @@ public:
             }
             const MaskCut cut = maskRegionCuts(element, [this](std::string_view id) { return doc_.find(id); },
                                                *maskedBy_, own.stroked ? own.strokeWidth : 0, toPixels,
-                                               own.stroked && own.miterJoin ? own.miterLimit.value_or(4) : 0);
+                                               own.stroked && own.miterJoin ? own.miterLimit.value_or(4) : 0,
+                                               own.stroked && own.squareCaps);
             if (cut.reason)
                 return cut.reason;
             if (cut.partingScale > 0) {
@@ -1175,9 +1176,14 @@ public:
         // (After what it holds, whose own problems say more.)
         // Found by the differential hunt: shapes that wind both ways cancel where they overlap
         // in librsvg's clip.
-        if (name == "clipPath")
+        if (name == "clipPath") {
             if (Problem p = clipShapesWindBothWays(element))
                 return p;
+            // Found by the differential hunt: the canvas's union of the shapes loses a cubic
+            // looping back to its ends.
+            if (Problem p = clipCubicLoopingAtItsEnds(element))
+                return p;
+        }
         if (name == "pattern")
             if (Problem p = patternViewBoxOffCorner(element))
                 return p;

@@ -106,6 +106,17 @@ std::optional<std::string> compositeOfItsOwnEdges(const SVGElement& filter);
 // windings cancel; the canvas clips by the union of each.
 std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath);
 
+// A clip path of two or more shapes where a path holds a cubic that meets itself within
+// kLoopAtEndsParameter of both its ends (its loop closing where it starts and ends, whether
+// or not it crosses there): the canvas unions the shapes and, for some such cubics, loses
+// the cubic and what it overlaps (draws nothing of them); librsvg draws them.
+std::optional<std::string> clipCubicLoopingAtItsEnds(const SVGElement& clipPath);
+
+// How near its ends, in its parameter, a cubic meets itself for the clip's union to be
+// unsure: of 790 such clip paths drawn (cubics within 0.1 of both ends), the union lost the
+// cubic in 25, each within 0.088; none of 303 with cubics meeting themselves farther off.
+inline constexpr double kLoopAtEndsParameter = 0.1;
+
 // CSS filter functions on `element`, stroked `strokeWidth` wide (0: not stroked), or holding
 // children that set their own strokes: librsvg filters within the default region (a tenth of
 // the bounding box past each side) and cuts a stroke reaching farther, the canvas draws it
