@@ -570,6 +570,16 @@ struct HuntedSizeCase {
 inline std::vector<HuntedSizeCase> huntedSizeCases()
 {
     return {
+        // A rectangle's dashes offset by a hair (1e-5) so that its first dash began just before
+        // its closing corner: the canvas draws the corner's join piece, librsvg not (24 pixels
+        // visibly at 256 px, 440 at 1,024 px). Only a dash starting exactly there was seen.
+        {"1726-2761",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g transform="translate(2 3)" stroke-dashoffset="1e-5px"><rect width="12.366" height="10" stroke="#7f7f7f" stroke-dasharray="2 1"/></g></svg>)~"},
+        // Dashes on an ellipse in a nested viewport, turning at 0.15 of the stroke's width at its
+        // tips, a dash starting 0.15 of the width before the left tip: parting from 14.8 px of
+        // stroke (32 pixels visibly at 256 px), under the 24 px the ellipse's turn alone waits for.
+        {"1731-244",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><ellipse cx="2" cy="2" rx="1.431" ry="0.415" stroke="rgba(20,40,160,1)" stroke-width="0.794" stroke-dasharray="2 1"/></svg></svg>)~"},
         // Mitred corners a marker's or mask's placement moves across the miter limit (the
         // pattern's tile of 1614-28 goes at every size): each parts once its tip spans some
         // pixels.

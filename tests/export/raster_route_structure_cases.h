@@ -764,6 +764,18 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<svg x="2" y="2" width="8" height="8" viewBox="0 0 4 4"><line x1="10" y1="-4" x2="4" y2="2" stroke="#36c" stroke-width="1.5"/></svg>)~")},
         {"a line outside a nested viewport along its edge on the picture's edge", kept,
          icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4"><line y1="-0.5" x2="4" y2="-0.5" stroke="#36c"/></svg>)~")},
+        // A dash starting a thousandth of a unit past a rectangle's corner: one engine joins it
+        // to the corner, the other not (28 pixels visibly at 256 px, 461 at 1,024 px; two
+        // thousandths parts at 256 px, three under a tenth of a scale). A thousandth before the
+        // corner, or five past it, alike.
+        {"a dash starting a thousandth past a corner", "a hair past a corner",
+         icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="-0.367"/>)~")},
+        {"a dash ending a thousandth past a corner", "a hair past a corner",
+         icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="1.633"/>)~")},
+        {"a dash starting a thousandth before a corner", kept,
+         icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="-0.365"/>)~")},
+        {"a dash starting five thousandths past a corner", kept,
+         icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="-0.371"/>)~")},
     };
 }
 
@@ -1520,6 +1532,37 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a disc outlined in black a pixel and a fifth wide",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="#f4c53d" stroke="#010002" stroke-width="3"/></svg>)",
          {64, 256, 1024}, {}},
+        // A closed outline whose first dash began a hair before its start, or ends a hair after
+        // it, from 9 px of stroke (the hunt's 1726-2761: 1e-5 to 0.25 unit into a 2-unit dash
+        // parts, and 0.05 to 0.25 unit before its end). Near misses, alike: 0.3 unit into it,
+        // and a unit into a 2 mm dash (above).
+        {"a rectangle's first dash begun a tenth of a unit before its closing corner",
+         icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="0.1"/>)~"),
+         {64}, {256, 1024}},
+        {"a rectangle's first dash ending 0.05 unit after its closing corner",
+         icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="1.95"/>)~"),
+         {64}, {256, 1024}},
+        {"a rectangle's first dash begun 0.3 unit before its closing corner",
+         icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="0.3"/>)~"),
+         {64, 256, 1024}, {}},
+        // Dashes on an ellipse turning at 0.15 of the stroke's width, a dash ending 0.16 of the
+        // width past a tip (35 pixels visibly at 256 px, 17 px of stroke); its boundaries half
+        // the width and more from the tips, alike there (and at 1,024 px).
+        {"dashes on a tight ellipse ending just past its tip",
+         icon(R"~(<ellipse cx="4" cy="4" rx="2.862" ry="0.83" fill="none" stroke="#1428a0" stroke-width="1.588" stroke-dasharray="4 2" stroke-dashoffset="3.5"/>)~"),
+         {64}, {256, 1024}},
+        {"dashes on a tight ellipse ending away from its tips",
+         icon(R"~(<ellipse cx="4" cy="4" rx="2.862" ry="0.83" fill="none" stroke="#1428a0" stroke-width="1.588" stroke-dasharray="4 2" stroke-dashoffset="1"/>)~"),
+         {64, 256}, {}},
+        // A polygon of no area along the picture's bottom edge stroked 0.3 unit with a gradient
+        // of one stop (the hunt's 1722-1543: 64 pixels visibly at 64 px) parts as a plain
+        // colour's fold does; one fading to nothing is drawn alike.
+        {"a fold under a pixel stroked with a gradient of one colour",
+         icon(R"~(<radialGradient id="g1" gradientUnits="userSpaceOnUse"><stop/></radialGradient><polygon points="24 24 0 24 0 24" stroke-width="0.3" stroke="url(#g1)"/>)~"),
+         {256}, {64}},
+        {"a fold under a pixel stroked with a fading gradient",
+         icon(R"~(<linearGradient id="g1"><stop stop-color="#000"/><stop offset="1" stop-color="#000" stop-opacity="0"/></linearGradient><polygon points="24 24 0 24 0 24" stroke-width="0.3" stroke="url(#g1)"/>)~"),
+         {64, 256}, {}},
         // A cubic's end turned by a hair of a tenth of a unit under a stroke of 0.562, under 4 %
         // of its curve: turned 149.9° it parts from 6 px (the hunt's 1743-415 at 256 px, 23
         // pixels), turned 135° from 8 px (384 px here: 23; alike at 7 px, 299 px) and not at 5 px

@@ -152,7 +152,7 @@ double dashedTightTurnScale(const SVGElement& path, std::string_view dashes, dou
     return std::isfinite(least) ? least : 0;
 }
 
-double dashedEllipseTurnScale(const SVGElement& shape, double strokeWidth)
+double dashedEllipseTurnScale(const SVGElement& shape, const DashStyle& dash, double strokeWidth)
 {
     const std::string_view name = localName(shape.name);
     if (!(strokeWidth > 0) || !std::isfinite(strokeWidth) || (name != "circle" && name != "ellipse"))
@@ -164,9 +164,35 @@ double dashedEllipseTurnScale(const SVGElement& shape, double strokeWidth)
     const double tightest = std::min(*rx, *ry) * std::min(*rx, *ry) / std::max(*rx, *ry);
     if (tightest < kDashedTurnRadiusShare * strokeWidth)
         return kDashedTurnStrokePixels / strokeWidth;
-    if (tightest < kDashedEllipseRadiusShare * strokeWidth)
-        return kDashedEllipseStrokePixels / strokeWidth;
-    return 0;
+    if (!(tightest < kDashedEllipseRadiusShare * strokeWidth))
+        return 0;
+    // The outline starts at the right and turns through the bottom; its tightest points are
+    // its ends along the longer axis.
+    const std::optional<DashPattern> pattern = *rx != *ry ? readDashes(dash) : std::nullopt;
+    if (pattern) {
+        std::array<double, 5> quarters{}; // the length along it at each quarter turn
+        double length = 0, x = *rx, y = 0;
+        for (int i = 1; i <= kTurnSteps; ++i) {
+            const double t = 2 * kDashPi * i / kTurnSteps;
+            const double nx = *rx * std::cos(t), ny = *ry * std::sin(t);
+            length += std::hypot(nx - x, ny - y);
+            x = nx;
+            y = ny;
+            if (i % (kTurnSteps / 4) == 0)
+                quarters[static_cast<std::size_t>(i / (kTurnSteps / 4))] = length;
+        }
+        const double band = kDashedEllipseTipBandShare * strokeWidth;
+        const std::array<double, 2> tips =
+            *rx > *ry ? std::array{0.0, quarters[2]} : std::array{quarters[1], quarters[3]};
+        for (const double tip : tips) {
+            // (Around the start, the end's side too.)
+            const bool near = tip == 0 ? pattern->boundaryWithin(0, band) || pattern->boundaryWithin(length - band, length)
+                                       : pattern->boundaryWithin(tip - band, tip + band);
+            if (near)
+                return kDashedEllipseTipStrokePixels / strokeWidth;
+        }
+    }
+    return kDashedEllipseStrokePixels / strokeWidth;
 }
 
 std::optional<std::string> roundDashesInSharesEndingAtAStart(const SVGElement& element, const DashStyle& written,

@@ -60,9 +60,18 @@ double dashedTightTurnScale(const SVGElement& path, std::string_view dashes, dou
 inline constexpr double kDashedEllipseRadiusShare = 0.25;
 inline constexpr double kDashedEllipseStrokePixels = 24;
 
+// A dash of such an ellipse (`dash` in user units; rx and ry apart) starting or ending within
+// this share of the stroke's width of a tip (along the outline) parts sooner...
+inline constexpr double kDashedEllipseTipBandShare = 0.5;
+// ...from this many pixels of stroke (found by the differential hunt: an ellipse turning at
+// 0.15 of the width, a dash over its tip ending 0.16 to 0.35 of the width past it parting from
+// 14.8 to 21.3 px, alike at 12.7; a gap over the tip with the dash ending 0.06 of the width
+// before it parting at 21.2 px).
+inline constexpr double kDashedEllipseTipStrokePixels = 12;
+
 // The scale (pixels per unit of the shape) from which the dashes on `shape` (a circle or an
 // ellipse), stroked `strokeWidth` wide, part where it turns tightest (0: none, or another shape).
-double dashedEllipseTurnScale(const SVGElement& shape, double strokeWidth);
+double dashedEllipseTurnScale(const SVGElement& shape, const DashStyle& dash, double strokeWidth);
 
 // Round-capped dashes (`written`) whose array or offset is in shares of a viewport, with a dash
 // ending where an open subpath starts (`dashes` and `offset` in user units; not known when

@@ -133,6 +133,48 @@ double mitredReach(double limit, double width)
     return limit * width / 2;
 }
 
+namespace {
+
+// The stops of the first of `chain` (nearest first) that has any.
+std::vector<const SVGElement*> gradientStops(const std::vector<const SVGElement*>& chain)
+{
+    std::vector<const SVGElement*> stops;
+    for (const SVGElement* at : chain) {
+        for (const SVGNode& node : at->children)
+            if (const SVGElement* e = node.asElement(); e && localName(e->name) == "stop")
+                stops.push_back(e);
+        if (!stops.empty())
+            break;
+    }
+    return stops;
+}
+
+// Whether two stops give the same colour and opacity as written (one not told: not alike).
+bool stopsAlike(const SVGElement& a, const SVGElement& b)
+{
+    const auto paint = [](const SVGElement& stop, const char* name, const char* fallback) -> std::optional<std::string> {
+        const std::optional<std::string> v = writtenProperty(stop, name);
+        const std::string value(cssTrim(v.value_or(fallback)));
+        if (value == "currentColor" || value == "inherit")
+            return std::nullopt;
+        return value;
+    };
+    const std::optional<std::string> c0 = paint(a, "stop-color", "black"), c1 = paint(b, "stop-color", "black"),
+                                     a0 = paint(a, "stop-opacity", "1"), a1 = paint(b, "stop-opacity", "1");
+    return c0 && c1 && a0 && a1 && *c0 == *c1 && *a0 == *a1;
+}
+
+} // namespace
+
+bool gradientOfOneColour(const std::vector<const SVGElement*>& chain)
+{
+    if (chain.empty() || (localName(chain.front()->name) != "linearGradient" && localName(chain.front()->name) != "radialGradient"))
+        return false;
+    const std::vector<const SVGElement*> stops = gradientStops(chain);
+    return !stops.empty() && std::all_of(stops.begin(), stops.end(),
+                                         [&](const SVGElement* stop) { return stopsAlike(*stops.front(), *stop); });
+}
+
 std::optional<std::string> repeatedWithASlantedStep(const std::vector<const SVGElement*>& chain, bool turned)
 {
     if (chain.empty() || localName(chain.front()->name) != "linearGradient")
@@ -159,28 +201,10 @@ std::optional<std::string> repeatedWithASlantedStep(const std::vector<const SVGE
     }
     if (!slanted)
         return std::nullopt;
-    // The stops are the first template's (nearest first) that has any.
-    std::vector<const SVGElement*> stops;
-    for (const SVGElement* at : chain) {
-        for (const SVGNode& node : at->children)
-            if (const SVGElement* e = node.asElement(); e && localName(e->name) == "stop")
-                stops.push_back(e);
-        if (!stops.empty())
-            break;
-    }
+    const std::vector<const SVGElement*> stops = gradientStops(chain);
     if (stops.size() < 2)
         return std::nullopt;
-    const auto paint = [](const SVGElement& stop, const char* name, const char* fallback) -> std::optional<std::string> {
-        const std::optional<std::string> v = writtenProperty(stop, name);
-        const std::string value(cssTrim(v.value_or(fallback)));
-        if (value == "currentColor" || value == "inherit")
-            return std::nullopt;
-        return value;
-    };
-    const SVGElement &head = *stops.front(), &tail = *stops.back();
-    const std::optional<std::string> c0 = paint(head, "stop-color", "black"), c1 = paint(tail, "stop-color", "black"),
-                                     a0 = paint(head, "stop-opacity", "1"), a1 = paint(tail, "stop-opacity", "1");
-    if (!c0 || !c1 || !a0 || !a1 || *c0 != *c1 || *a0 != *a1)
+    if (!stopsAlike(*stops.front(), *stops.back()))
         return std::string("a gradient repeated with a step off the pixels' axes (the engines place it otherwise)");
     return std::nullopt;
 }

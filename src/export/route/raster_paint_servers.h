@@ -56,6 +56,10 @@ inline constexpr double kFocalOnCircle = 2.5e-4;
 std::optional<std::string> focalAtTheEdge(const std::vector<const SVGElement*>& chain, double viewportWidth,
                                           double viewportHeight);
 
+// Whether `chain` (a gradient and its templates, nearest first) paints one colour: it has
+// stops, each of the same colour and opacity as written (none currentColor or inherited).
+bool gradientOfOneColour(const std::vector<const SVGElement*>& chain);
+
 // A linear gradient spread by repeating (`chain`: it and its templates, nearest first) whose
 // first and last stops differ (in colour or opacity, as written; one not told counts as
 // differing), and whose steps back to its first colour lie off the pixels' axes (its vector

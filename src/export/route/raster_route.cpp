@@ -1455,9 +1455,16 @@ private:
     void noteThinStroke(const SVGElement& element, const Context& own)
     {
         // (A gradient's stops may fade where it folds: elementary's accessories-calculator
-        // folds a highlight so and draws alike.)
-        if (!own.stroked || own.strokeByServer || own.inClipPath || (own.notDrawn && !own.drawnByUse))
+        // folds a highlight so and draws alike. Found by the differential hunt: one of a
+        // single colour parts as that colour does.)
+        if (!own.stroked || own.inClipPath || (own.notDrawn && !own.drawnByUse))
             return;
+        if (own.strokeByServer) {
+            const std::optional<std::string> target = urlTarget(cssTrim(own.strokePaint));
+            const SVGElement* server = target ? doc_.find(*target) : nullptr;
+            if (!server || !gradientOfOneColour(templateChain(*server).elements))
+                return;
+        }
         const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
         if (!outline)
             return;
@@ -1999,13 +2006,16 @@ private:
                                      own.dash.roundCaps};
                 if (Problem p = dashBoundaryAtACorner(element, dash))
                     return p;
+                // Found by the differential hunt (raster_structures.h): a closed subpath whose
+                // first dash began a little before its closing corner.
+                noteParting(dashedClosingCornerScale(element, dash, own.strokeWidth), own);
                 if (Problem p = roundDashesInSharesEndingAtAStart(element, own.dash, dashes, offset))
                     return p;
                 // Found by the differential hunt (raster_dashes.h): dashes along a tight turn,
                 // and short dashes on curves stretched unevenly, part from some stroke width.
                 if (name == "path")
                     noteParting(dashedTightTurnScale(element, dash.dashes, own.strokeWidth), own);
-                noteParting(dashedEllipseTurnScale(element, own.strokeWidth), own);
+                noteParting(dashedEllipseTurnScale(element, dash, own.strokeWidth), own);
                 if (own.stretch > own.shrink * (1 + 1e-9))
                     noteParting(shortDashesOnCurvesScale(element, dash.dashes, own.strokeWidth), own);
                 // Found by the differential hunt: dashes on lengths in other units (not told

@@ -99,8 +99,28 @@ bool turnsAt(const Corner& c)
 
 } // namespace
 
-std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, const DashStyle& style,
-                                                 double curvedEndBand)
+double DashPattern::phase(double at) const
+{
+    const double p = std::fmod(at + offset, period);
+    return p < 0 ? p + period : p;
+}
+
+bool DashPattern::boundaryWithin(double from, double to) const
+{
+    if (!(to >= from))
+        return false;
+    double edge = 0;
+    for (const double d : lengths) {
+        // The first position of this edge at or after `from`.
+        const double at = from + std::fmod(std::fmod(edge - offset - from, period) + period, period);
+        if (at <= to)
+            return true;
+        edge += d;
+    }
+    return false;
+}
+
+std::optional<DashPattern> readDashes(const DashStyle& style)
 {
     const std::string_view dashes = cssTrim(style.dashes);
     if (dashes.empty() || dashes == "none")
@@ -110,29 +130,37 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
         return std::nullopt;
     if (pattern->size() % 2)
         pattern->insert(pattern->end(), pattern->begin(), pattern->end());
-    double period = 0;
+    DashPattern out;
     for (const double d : *pattern) {
         if (!(d >= 0))
             return std::nullopt;
-        period += d;
+        out.period += d;
     }
-    if (!(period > 0) || !std::isfinite(period))
+    if (!(out.period > 0) || !std::isfinite(out.period))
         return std::nullopt;
-    double offset = 0;
     if (!cssTrim(style.offset).empty()) {
         const std::optional<std::vector<double>> o = userNumbers(style.offset);
-        if (!o || o->size() != 1)
+        if (!o || o->size() != 1 || !std::isfinite((*o)[0]))
             return std::nullopt;
-        offset = (*o)[0];
+        out.offset = (*o)[0];
     }
+    out.lengths = std::move(*pattern);
+    return out;
+}
+
+std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, const DashStyle& style,
+                                                 double curvedEndBand)
+{
+    const std::optional<DashPattern> dashes = readDashes(style);
+    if (!dashes)
+        return std::nullopt;
+    const std::vector<double>* const pattern = &dashes->lengths;
+    const double period = dashes->period;
     const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
     if (!outline)
         return std::nullopt;
     // Where along the pattern a position falls, and whether a dash starts or ends there.
-    const auto phase = [&](double at) {
-        double p = std::fmod(at + offset, period);
-        return p < 0 ? p + period : p;
-    };
+    const auto phase = [&](double at) { return dashes->phase(at); };
     const auto boundary = [&](double at, bool startsOnly) {
         const double p = phase(at), eps = 1e-6 * std::max({1.0, period, std::abs(at)});
         double edge = 0;
@@ -157,9 +185,12 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
         return false;
     };
     for (const SubpathCorners& s : cornersOf(*outline)) {
-        for (const Corner& c : s.corners)
+        for (const Corner& c : s.corners) {
             if (c.exact && turnsAt(c) && boundary(c.at, false))
                 return std::string("a dash that starts or ends exactly at a corner");
+            if (c.exact && turnsAt(c) && dashes->boundaryWithin(c.at, c.at + kDashHairPastACorner))
+                return std::string("a dash that starts or ends a hair past a corner");
+        }
         // A closed subpath's start is a corner too (its closing corner, last of its corners).
         if (s.closed && !s.corners.empty() && turnsAt(s.corners.back()) && boundary(0, false))
             return std::string("a dash that starts or ends exactly at a corner");
@@ -170,6 +201,33 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
             return std::string("a round-capped dash that starts a hair before the end of a curved path");
     }
     return std::nullopt;
+}
+
+double dashedClosingCornerScale(const SVGElement& element, const DashStyle& style, double strokeWidth)
+{
+    if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
+        return 0;
+    const std::optional<DashPattern> dashes = readDashes(style);
+    if (!dashes)
+        return 0;
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return 0;
+    // The dash the outline starts within, and how far into it the start falls.
+    const double p = dashes->phase(0);
+    double edge = 0;
+    std::size_t k = 0;
+    for (; k < dashes->lengths.size() && p >= edge + dashes->lengths[k]; ++k)
+        edge += dashes->lengths[k];
+    if (k % 2 || k == dashes->lengths.size() || !(p - edge > 0))
+        return 0;
+    const double band = kDashedClosingCornerShare * dashes->lengths[k];
+    if (!(p - edge <= band) && !(edge + dashes->lengths[k] - p <= band))
+        return 0;
+    for (const SubpathCorners& s : cornersOf(*outline))
+        if (s.closed && s.length > 0 && !s.corners.empty() && turnsAt(s.corners.back()))
+            return kDashedClosingCornerStrokePixels / strokeWidth;
+    return 0;
 }
 
 std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit, double strokeWidth,

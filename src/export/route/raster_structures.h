@@ -27,8 +27,29 @@ struct DashStyle {
     bool roundCaps = false;
 };
 
-// A dashed stroke of `element` with a dash boundary exactly at a corner of its outline (the
-// engines part on the join's corner piece there), or a round-capped dash starting exactly at
+// A dash array (doubled when odd) and its offset, in user units.
+struct DashPattern {
+    std::vector<double> lengths;
+    double period = 0;
+    double offset = 0;
+
+    // Where along the pattern a position falls, in [0, period).
+    double phase(double at) const;
+    // Whether a dash starts or ends somewhere in [from, to].
+    bool boundaryWithin(double from, double to) const;
+};
+
+// The pattern of `style` read as plain numbers; nothing when solid, or when a length does not
+// read or is in a unit.
+std::optional<DashPattern> readDashes(const DashStyle& style);
+
+// A dash boundary this far (in user units) past a corner is drawn as at it by one engine and
+// not by the other (found by the differential hunt: 0.001 to 0.003 unit past a rectangle's
+// corner parts, whatever the scale; 0.004 and 0.005 past it, or 0.001 before it, drawn alike).
+inline constexpr double kDashHairPastACorner = 0.0035;
+
+// A dashed stroke of `element` with a dash boundary exactly at a corner of its outline, or
+// up to kDashHairPastACorner past it (the engines part on the join's corner piece there), or a round-capped dash starting exactly at
 // an open end (librsvg draws a dot of no length, the canvas nothing). Given `curvedEndBand`
 // (in user units), also a round-capped dash starting up to that far before the open end of
 // a subpath with curves: the engines measure curves apart by about that much, and librsvg
@@ -36,6 +57,20 @@ struct DashStyle {
 // Nothing when none, or when the outline or the dashes do not read.
 std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, const DashStyle& style,
                                                  double curvedEndBand = 0);
+
+// A closed subpath turning where it closes whose first dash began a little before its start,
+// or ends a little after it (within this share of the dash; exactly at it is a dash boundary
+// at a corner): the canvas draws the closing corner's join piece where librsvg does not, for
+// most lengths of the outline (found by the differential hunt: a dash offset of 1e-5 unit; on
+// a rectangle of 2-unit dashes parting from 1e-5 to 0.25 unit in, alike from 0.3, and from
+// 0.25 to 0.05 unit before the dash's end; on one of 7.6-unit dashes parting to 0.75 unit in,
+// alike from 1, and from 0.8 unit before its end)...
+inline constexpr double kDashedClosingCornerShare = 0.125;
+// ...from this many pixels of stroke (a 1-unit stroke parts at 10.7 px, 24 pixels visibly,
+// alike at 9.3 px with 19). The scale (pixels per unit of `element`) from which it parts; 0
+// when none does, or when the outline or the dashes (in user units) do not read.
+inline constexpr double kDashedClosingCornerStrokePixels = 9;
+double dashedClosingCornerScale(const SVGElement& element, const DashStyle& style, double strokeWidth);
 
 // A miter limit a hair below the miter ratio of some corner of `element`'s outline
 // (1.4142135 on a right angle), or within a band of it on either side at a corner that
