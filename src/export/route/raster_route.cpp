@@ -1449,8 +1449,11 @@ private:
         if (!stroke.segments.empty() || stroke.curves > 0) {
             hairlineStrokes_.push_back(std::move(stroke));
             hairlinePaints_.push_back(own.strokePaint);
-            // (Its own fill counts where it is surely painted whole and opaque.)
-            const bool ownFill = own.filled && own.opaqueFill && own.paintWhole;
+            // (Its own fill counts where it is surely painted whole and opaque, and lies inside
+            // every subpath: an open one may hold no fill along its curves.)
+            const bool closed = std::all_of(outline.begin(), outline.end(),
+                                            [](const Subpath& s) { return s.closed || s.pieces.empty(); });
+            const bool ownFill = closed && own.filled && own.opaqueFill && own.paintWhole;
             hairlineFills_.push_back(ownFill ? own.fillPaint : std::string_view());
         }
     }
