@@ -10,9 +10,19 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 #include "app/norv_app.h"
 #include "model/app_model.h"
@@ -20,6 +30,73 @@
 #include "model/user_defaults.h"
 
 namespace norv::tools {
+
+// Whether the X display named by DISPLAY has a window manager (one that names itself on the root).
+inline bool displayHasWindowManager()
+{
+    FILE* pipe = ::popen("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null", "r");
+    if (!pipe)
+        return false;
+    std::string out;
+    char chunk[256];
+    while (std::fgets(chunk, sizeof chunk, pipe))
+        out += chunk;
+    ::pclose(pipe);
+    return out.find("window id") != std::string::npos;
+}
+
+// A window manager for the capture's display while it lives. A bare Xvfb has none, and without
+// one nothing frames the window, places its dialogs or answers its moves and resizes as a
+// desktop does, so captures would show a window no user sees. Starts openbox when the display
+// has no manager and openbox is installed; leaves a display that has one alone.
+class WindowManager {
+public:
+    WindowManager()
+    {
+        if (qEnvironmentVariableIsEmpty("DISPLAY") || displayHasWindowManager())
+            return;
+        // A display that has only just started may turn the first client away: one more try.
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (start())
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        }
+        std::fprintf(stderr, "capture: no window manager on the display and openbox could not start\n");
+    }
+    ~WindowManager()
+    {
+        if (pid_ <= 0)
+            return;
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    WindowManager(const WindowManager&) = delete;
+    WindowManager& operator=(const WindowManager&) = delete;
+
+private:
+    // Starts openbox and waits until it manages the display; false when it could not.
+    bool start()
+    {
+        char program[] = "openbox";
+        char* args[] = {program, nullptr};
+        if (::posix_spawnp(&pid_, "openbox", nullptr, nullptr, args, environ) != 0) {
+            pid_ = 0;
+            return false;
+        }
+        for (int i = 0; i < 100; ++i) {
+            if (displayHasWindowManager())
+                return true;
+            if (::waitpid(pid_, nullptr, WNOHANG) == pid_) {
+                pid_ = 0;
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
+    }
+
+    pid_t pid_ = 0;
+};
 
 // The X screen, cut to `frame` unless it is empty, written to `path` by ImageMagick's import.
 inline bool captureScreen(const char* tool, const QString& path, const QRect& frame = {})
@@ -43,6 +120,7 @@ inline int runOnLoadedDocument(const char* tool, char* program, const QString& f
                                std::function<void(NorvApp&)> loaded,
                                const QString& appearance = QStringLiteral("dark"))
 {
+    const WindowManager windowManager;
     auto scratch = std::make_shared<QTemporaryDir>();
     std::unique_ptr<UserDefaults> defaults;
     LaunchOptions options;

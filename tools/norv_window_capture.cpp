@@ -1,5 +1,6 @@
 // Runs the real application with private preferences in one of a few states and captures
 // the whole X screen (import -window root), as a user sees it, once the state has settled.
+// A display without a window manager gets openbox for the run, when it is installed.
 //
 //   norv_window_capture empty  OUTPUT.png light|dark [RECENT.svg …]
 //   norv_window_capture editor OUTPUT.png light|dark FILE.svg
@@ -49,6 +50,7 @@
 #include <memory>
 
 #include "app/norv_app.h"
+#include "capture_tool.h"
 #include "export/export_preset.h"
 #include "model/app_model.h"
 #include "model/export/export_environment.h"
@@ -89,6 +91,7 @@ int main(int argc, char** argv)
     for (int i = 4; i < argc; ++i)
         paths << QUrl::fromLocalFile(QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath());
 
+    const norv::tools::WindowManager windowManager;
     auto scratch = std::make_shared<QTemporaryDir>();
     std::unique_ptr<norv::UserDefaults> defaults;
     int status = 1;

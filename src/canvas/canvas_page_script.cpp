@@ -649,6 +649,11 @@ constexpr std::string_view kPageScript = R"JS((function () {
       if (!bw || !bh) { bw = 256; bh = 256; }
       ds.baseW = String(bw);
       ds.baseH = String(bh);
+      // A root sized without a view box (as editors often save it) would only grow its box:
+      // the view box its size implies makes the drawing zoom with it, and stays out of the markup.
+      beforeViewWrite(svg, 'viewBox');
+      window.__norvViewBoxFromSize(svg);
+      afterViewWrite(svg, 'viewBox');
     }
     var baseW = Number(ds.baseW), baseH = Number(ds.baseH);
     beforeViewWrite(svg, 'style');

@@ -300,6 +300,28 @@ TEST_F(PageScript, TransformZoomsTheDrawingAndPansTheWrap)
         EXPECT_EQ(attr("svg", "width").toString().toStdString(), c.width) << c.svg;
         EXPECT_EQ(attr("svg", "height").toString().toStdString(), c.height) << c.svg;
     }
+
+    // Editors often save a root with a width and a height but no view box: the zoom still
+    // scales the drawing (not only its box), and the view box it needs stays out of the document.
+    struct Drawn {
+        const char* svg;
+        double width; // of the rect on screen at zoom 3
+    };
+    const Drawn drawn[] = {
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="12" height="6"><rect width="12" height="6"/></svg>)", 36},
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" width="12px" height="6px"><rect width="4" height="2"/></svg>)", 12},
+        {R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 12" width="12" height="6"><rect width="12" height="6"/></svg>)", 36},
+    };
+    for (const Drawn& c : drawn) {
+        const QString doc = QString::fromUtf8(c.svg);
+        load(doc);
+        await(canvas.setTransform(3, QSizeF(0, 0)));
+        EXPECT_NEAR(js(QStringLiteral("document.querySelector('#wrap rect').getBoundingClientRect().width")).toDouble(),
+                    c.width, 0.01)
+            << c.svg;
+        await(canvas.setTransform(1, QSizeF(0, 0)));
+        EXPECT_EQ(await(canvas.currentSVG()), doc);
+    }
 }
 
 TEST_F(PageScript, ColourBlindFilterOnTheWrap)

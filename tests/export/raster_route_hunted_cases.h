@@ -377,9 +377,19 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><rect width="1" height="0.463"/><path d="M0.356 0.816C0.489 0.809 0.727 0.365 0.727 0.265"/></clipPath><g clip-path="url(#c1)"><circle cy="12" r="6"/></g></svg>)~"},
         {"1079-1589", "wind both ways",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1"><polyline points="32 32 -5 -3 -7 32"/><path d="M0 24A8 6 10 1 1 24 0"/></clipPath><path d="M0 24L24 0" stroke="#7f7f7f" clip-path="url(#c1)"/></svg>)~"},
+        // A cubic that comes back to meet itself at its ends (at parameters -0.004 and 0.984)
+        // among three shapes of a clip path, all winding one way: the canvas draws nothing,
+        // librsvg the clipped piece (3,140 pixels at 256 px); any two of the three draw alike.
+        {"1715-2717", "loops back to its ends",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1" clipPathUnits="objectBoundingBox"><path d="M0.312 0.479L0.42 0.655L0.405 0.81Z"/><path d="M1.3 1.155C-0.086 1.141 1.209 -0.274 1.323 1.225"/><circle cx="1" cy="1" r="0.196"/></clipPath><g clip-path="url(#c1)"><circle r="9"/></g></svg>)~"},
         // A mask whose content is measured in the box of a group holding something turned.
         {"1052-2855", "a mask measured in the box of a group the engines bound otherwise",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k1)"><rect width="12" height="15" transform="rotate(-115 12 12)"/></g></svg>)~"},
+        // A mask's default region on a group holding a line turned and skewed, stroked wide past
+        // the region: the page cuts at the line's box, librsvg at a wider one (142 pixels at
+        // 256 px).
+        {"1704-2863", "a mask region in the shares of a box the engines bound otherwise",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0,0,24,24"><mask id="k1"><path d="M0 24H24V0H0Z" stroke="#e0a030"/></mask><g mask="url(#k1)"><line y2="7" stroke="#cc3333" stroke-width="180" transform="rotate(30,12,1.2e1)skewX(20)"/></g></svg>)~"},
         // A mask's default region cutting a square cap whose width is given in millimetres (the
         // cut was measured only for widths in user units).
         {"1060-857", "a mask region that cuts what it masks",
@@ -541,6 +551,10 @@ inline std::vector<HuntedCase> huntedCases()
         // A CSS filter on a group holding a line 2 units wide whose box is 0.23 unit tall:
         // librsvg cuts the child's stroke at the group's default region, the canvas draws it
         // whole (307 pixels visibly at 256 px). Only the filtered element's own stroke was read.
+        // A mitred corner in a pattern tile painted under scale(2 1): a right angle turned 52.6°
+        // under a limit of 2, mitred by librsvg, bevelled by the canvas (282 pixels at 256 px).
+        {"1614-28", "across the miter limit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6" stroke-miterlimit="2"><rect y="2" width="1" height="1" stroke="gray" transform="rotate(-5.256E1,2 2)"/></pattern><g transform="translate(1.2e1 12)scale(2 1)translate(-12-12)"><rect width="19" height="19" fill="url(#p1)"/></g></svg>)~"},
         {"1740-2073", "a CSS filter on a stroke",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g style="filter:opacity(1);flood-opacity:0"><line y1="7" x2="11" y2="6.767" stroke="#3366cc" stroke-width="2"/></g></svg>)~"},
     };
@@ -556,6 +570,33 @@ struct HuntedSizeCase {
 inline std::vector<HuntedSizeCase> huntedSizeCases()
 {
     return {
+        // Mitred corners a marker's or mask's placement moves across the miter limit (the
+        // pattern's tile of 1614-28 goes at every size): each parts once its tip spans some
+        // pixels.
+        // A marker turned along a skewed path: the skew moves a corner across the limit (34 pixels
+        // at 256 px).
+        {"1617-2522",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><marker id="m1" markerWidth="6" markerHeight="6" refX="3" orient="auto" viewBox="0 0 10 10"><path d="M2.579 5.601L6.483 8.197L1.696 7.042ZM2.579 5.601L5.61 3.705" stroke="#cc3333" stroke-width="2"/></marker><path d="M-3 6L-1 -2" stroke-width="2" marker-end="url(#m1)" transform="matrix(0.8 0.206 0.128 0.512 0 0)"/></svg>)~"},
+        // A mask's content under a skew of its own that moves a corner across the limit (116
+        // pixels at 256 px).
+        {"1619-326",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><mask id="k1"><path d="M18.425 16.494L17.231 10.283L11.831 6.816Z" stroke="#e0a030" transform="matrix(0.733 -0.384 0.026 1.208 0 0)"/></mask><rect width="20" height="20" mask="url(#k1)"/></svg>)~"},
+        // A marker on a path under skewY(-26): a corner of ratio 2.65 at 4.09 once skewed (77 pixels
+        // at 256 px).
+        {"1719-791",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><marker id="m1"><polygon points="1.408 1.214 2.086 2.021 0.682 2.339" stroke="#36c8"/></marker><path d="M6.947 3.667C4.587 11.32 8.651 9.358 12.329 10.078" style="marker:url(#m1)" transform="skewY(-26)"/></svg>)~"},
+        // A marker whose view box is stretched 0.6 × 0.3 to fill it: a corner of ratio 3.16 at 5.6
+        // (85 pixels at 256 px).
+        {"1728-880",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-1.2e1,-1.2E1,2.4E1
+	2.4e1" width="24" height="24"><marker id="m1" markerWidth="6" viewBox="0 0 1E1
+	10" preserveAspectRatio="none"><polygon points="2,5 2 8 6,8" stroke="currentColor" stroke-width="3"/></marker><path d="M 7 -7 H-1 V 3 H -5 Z" marker-start="url(#m1)"/></svg>)~"},
+        // A mask's default region across the square caps of two crossed lines, their corners
+        // reaching 0.41 unit past it (the reach was measured as half the stroke's width, short
+        // of a turned square cap's corner): librsvg cuts the corners, the page does not (26
+        // pixels at 256 px; alike at 64 px, where the cut is a pixel deep).
+        {"1707-962",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><mask id="k1"><path d="M20.395 -19.629L-20.083 19.647M15.768 21.034L13.444 -21.519" stroke="#e0a030" stroke-width="4"/></mask><path d="M-6.102 5.689L8.079 -7.055M3.836 -7.638L-0.535 7.486" stroke="gray" stroke-width="2.586" stroke-linecap="square" mask="url(#k1)"/></svg>)~"},
         // A circle of radius 100,000 drawn where it stands and again by a use: librsvg's
         // coordinates overflow from 256 px as for the circle alone (what the use also draws
         // of it hid how far it reaches where it stands).

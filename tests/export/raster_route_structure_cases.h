@@ -180,6 +180,24 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.649) translate(-12 -12)"/>)~")},
         {"a corner an uneven scale leaves beyond the miter limit", kept,
          icon(R"~(<polygon points="13 12 16 18 18 4" fill="#36c" stroke="#36c" stroke-width="4" transform="translate(12 12) scale(1.168 0.9) translate(-12 -12)"/>)~")},
+        // The same where a resource places the corner (a pattern's tile, a marker, a mask's
+        // content: the hunt's finds), and their near misses: the tile of 1614-28 under
+        // scale(1.5 1) (ratio 1.41, 1.79 placed, under a limit of 2); the marker of 1728-880 its
+        // view box stretched 0.6 × 0.5 (3.16, 3.63 placed); 1719-791 under skewY(-10) (2.65,
+        // 3.07); 1617-2522 with its marker unturned; 1619-326 under a limit of 8.
+        {"a pattern tile's corner an uneven scale leaves below the miter limit", kept, icon(R"~(<pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6" stroke-miterlimit="2"><rect y="2" width="1" height="1" stroke="gray" transform="rotate(-5.256E1,2 2)"/></pattern><g transform="translate(1.2e1 12)scale(1.5 1)translate(-12-12)"><rect width="19" height="19" fill="url(#p1)"/></g>)~")},
+        {"a marker's corner its stretched view box leaves below the miter limit", kept, icon(R"~(<marker id="m1" markerWidth="6" markerHeight="5" viewBox="0 0 1E1 10" preserveAspectRatio="none"><polygon points="2,5 2 8 6,8" stroke="currentColor" stroke-width="3"/></marker><path d="M 19 5 H11 V 15 H 7 Z" marker-start="url(#m1)"/>)~")},
+        {"a marker's corner its path's skew leaves below the miter limit", kept, icon(R"~(<marker id="m1"><polygon points="1.408 1.214 2.086 2.021 0.682 2.339" stroke="#36c8"/></marker><path d="M6.947 3.667C4.587 11.32 8.651 9.358 12.329 10.078" style="marker:url(#m1)" transform="skewY(-10)"/>)~")},
+        {"an unturned marker's corner its path's skew leaves below the miter limit", kept, icon(R"~(<marker id="m1" markerWidth="6" markerHeight="6" refX="3" orient="0" viewBox="0 0 10 10"><path d="M2.579 5.601L6.483 8.197L1.696 7.042ZM2.579 5.601L5.61 3.705" stroke="#cc3333" stroke-width="2"/></marker><path d="M-3 6L-1 -2" stroke-width="2" marker-end="url(#m1)" transform="matrix(0.8 0.206 0.128 0.512 0 0)"/>)~")},
+        {"a mask's corner its skew leaves within a limit of 8", kept, icon(R"~(<mask id="k1"><path d="M18.425 16.494L17.231 10.283L11.831 6.816Z" stroke="#e0a030" stroke-miterlimit="8" transform="matrix(0.733 -0.384 0.026 1.208 0 0)"/></mask><rect width="20" height="20" mask="url(#k1)"/>)~")},
+        // A marker a group sets, on a path under skewY(-10): the corner stays below the limit
+        // (under skewY(-26) it parts: sizedStructureCases()).
+        {"a marker a group sets, its corner left below the miter limit by the path's skew", kept, icon(R"~(<marker id="m1" markerWidth="6" markerHeight="6" style="overflow:visible"><polygon points="1.408 1.214 2.086 2.021 0.682 2.339" stroke="#36c"/></marker><g style="marker-end:url(#m1)"><path d="M4 4L12 10" transform="skewY(-10)"/></g>)~")},
+        // A pattern's view box stretched to fill its tile (2.4 × 1.6: a corner of ratio 2.61
+        // at 1.93 under a limit of 2; 924 pixels at 256 px), and the tile stretched evenly.
+        {"a pattern's corner its stretched view box moves across the miter limit", "across the miter limit",
+         icon(R"~(<pattern id="p1" patternUnits="userSpaceOnUse" width="24" height="16" viewBox="0 0 10 10" preserveAspectRatio="none"><polygon points="3 2 7 3 6 7" fill="none" stroke="#000" stroke-width="2" stroke-miterlimit="2"/></pattern><rect x="2" y="4" width="20" height="16" fill="url(#p1)"/>)~")},
+        {"a pattern's corner its evenly scaled view box keeps", kept, icon(R"~(<pattern id="p1" patternUnits="userSpaceOnUse" width="16" height="16" viewBox="0 0 10 10" preserveAspectRatio="none"><polygon points="3 2 7 3 6 7" fill="none" stroke="#000" stroke-width="2" stroke-miterlimit="2"/></pattern><rect x="2" y="4" width="20" height="16" fill="url(#p1)"/>)~")},
         // A mask's region cutting what it masks where the mask's content reaches: in user
         // units between pixels, and the default region (a tenth of the box around it) cutting
         // a wide stroke (a round cap's tip: sizedStructureCases()); the same cut along pixels'
@@ -308,6 +326,24 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<clipPath id="c"><rect x="3" y="4" width="11" height="16"/><path d="M10 20C21 20 21 4 10 4"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
         {"a clip path of a square and a curve winding alike", kept,
          icon(R"~(<clipPath id="c"><rect x="3" y="4" width="11" height="16"/><path d="M10 4C21 4 21 20 10 20"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        // A shape that crosses itself winds each of its loops its own way: a figure eight's lobes
+        // opposite ways (a square over the one winding against it cancels in librsvg), a star's
+        // points and centre alike; alone in a clip path, a figure eight draws alike.
+        {"a clip path of a square over a figure eight's lobe winding the other way", "wind both ways",
+         icon(R"~(<clipPath id="c"><polygon points="3 4 21 20 21 4 3 20"/><rect x="2" y="9" width="6" height="6"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a clip path of a square and a star crossing itself, winding alike", kept,
+         icon(R"~(<clipPath id="c"><polygon points="12 2 18 20 3 9 21 9 6 20"/><rect x="9" y="9" width="6" height="6"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a figure eight alone in a clip path", kept,
+         icon(R"~(<clipPath id="c"><polygon points="3 4 21 20 21 4 3 20"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        // A cubic that comes back to meet itself at its ends (at parameters -0.001 and 1.004),
+        // among a clip path's shapes: the canvas's union keeps only the square. Alone, or
+        // meeting itself 0.16 short of its end, it draws alike.
+        {"a clip path of shapes holding a cubic that loops back to its ends", "loops back to its ends",
+         icon(R"~(<clipPath id="c"><rect x="1" y="1" width="2" height="2"/><path d="M15.101 15.01C-5.72 19.377 11.877 -0.904 15.151 14.809"/><circle cx="11.938" cy="11.432" r="1.896"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a clip path of shapes holding a cubic that meets itself short of its end", kept,
+         icon(R"~(<clipPath id="c"><rect width="1" height="1"/><path d="M15.897 19.977C9.806 5.892 20.341 18.921 14.366 22.839"/><circle cx="15.634" cy="18.011" r="1.62"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a cubic that loops back to its ends alone in a clip path", kept,
+         icon(R"~(<clipPath id="c"><path d="M20 16C2 16 10 2 20.5 17"/></clipPath><rect width="24" height="24" fill="#36c" clip-path="url(#c)"/>)~")},
         // A mask whose content is measured in the box of a group holding a turned circle (the
         // engines bound the group otherwise); the rectangle turned a quarter round, and the
         // same mask in user units, drawn alike.
@@ -317,6 +353,19 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<mask id="k" maskContentUnits="objectBoundingBox"><rect width="0.36" height="1" fill="#36c8"/></mask><g mask="url(#k)"><rect width="12" height="15" transform="rotate(-90 12 12)"/></g>)~")},
         {"a mask in user units on a group holding a turned rectangle", kept,
          icon(R"~(<mask id="k"><rect width="9" height="24" fill="#36c8"/></mask><g mask="url(#k)"><rect width="12" height="15" transform="rotate(-115 12 12)"/></g>)~")},
+        // The default region of a mask on a group holding a turned rectangle, its stroke 2 units
+        // past it: the engines bound the group otherwise and cut the stroke each at its own
+        // region; filled only, it lies inside both regions.
+        {"a mask's default region on a group holding a turned rectangle, its stroke past it", "a box the engines bound otherwise",
+         icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><g mask="url(#k)"><rect x="6" y="6" width="12" height="8" fill="#c33" stroke="#333" stroke-width="4" transform="rotate(30 12 12)"/></g>)~")},
+        // Two crossed lines under a mask's default region: butt caps, or square caps 1.2 units
+        // wide, keep their corners inside it (square caps 2.586 wide pass it, a size case).
+        {"butt caps of turned lines inside a mask's default region", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12 24 24" width="24" height="24"><mask id="k1"><path d="M20.395 -19.629L-20.083 19.647M15.768 21.034L13.444 -21.519" stroke="#e0a030" stroke-width="4"/></mask><path d="M-6.102 5.689L8.079 -7.055M3.836 -7.638L-0.535 7.486" stroke="gray" stroke-width="2.586" stroke-linecap="butt" mask="url(#k1)"/></svg>)~"},
+        {"square caps of turned lines, their corners inside a mask's default region", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12 24 24" width="24" height="24"><mask id="k1"><path d="M20.395 -19.629L-20.083 19.647M15.768 21.034L13.444 -21.519" stroke="#e0a030" stroke-width="4"/></mask><path d="M-6.102 5.689L8.079 -7.055M3.836 -7.638L-0.535 7.486" stroke="gray" stroke-width="1.2" stroke-linecap="square" mask="url(#k1)"/></svg>)~"},
+        {"a mask's default region on a group holding a turned rectangle, filled", kept,
+         icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><g mask="url(#k)"><rect x="6" y="6" width="12" height="8" fill="#c33" transform="rotate(30 12 12)"/></g>)~")},
         // A rectangle moved by its own transform to lie outside a nested viewport along its
         // edge (librsvg leaves a sliver in the pixels the edge cuts); moved half a unit further,
         // both draw nothing of it.
@@ -790,6 +839,14 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         // A closed loop of cubics whose last point lies a hair from its start, under a stroke
         // 4 units wide (43 px at 256 px): the page mitres the hair's joins into a spike.
         {"a closing hair between mitred curves", closingHair("2e-05", ""), {64}, {256, 1024}},
+        // A mitred corner a marker's or mask's placement moves across the miter limit parts once
+        // its tip spans some pixels: a marker set on a group around a path under skewY(-26) (a
+        // corner of ratio 2.65 at 4.09: 3 pixels visibly at 64 px, 59 at 256), and a marker
+        // whose view box is stretched 0.6 × 0.4 (3.16 at 4.35), stroked half a unit of its view
+        // box wide (4 pixels at 256 px, 86 at 1,024).
+        {"a marker a group sets, its corner moved across the miter limit by the path's skew", icon(R"~(<marker id="m1" markerWidth="6" markerHeight="6" style="overflow:visible"><polygon points="1.408 1.214 2.086 2.021 0.682 2.339" stroke="#36c"/></marker><g style="marker-end:url(#m1)"><path d="M4 4L12 10" transform="skewY(-26)"/></g>)~"),
+         {16, 64}, {256, 1024}},
+        {"a thin marker's corner its stretched view box moves across the miter limit", icon(R"~(<marker id="m1" markerWidth="6" markerHeight="4" viewBox="0 0 1E1 10" preserveAspectRatio="none"><polygon points="2,5 2 8 6,8" stroke="currentColor" stroke-width="0.5"/></marker><path d="M 19 5 H11 V 15 H 7 Z" marker-start="url(#m1)"/>)~"), {64, 256}, {1024}},
         {"a closing segment of a thousandth of the stroke's width", closingHair("0.004", ""), {64}, {256, 1024}},
         // One join of the hair sharp, the other blunt: the page spikes the sharp one.
         {"a closing hair whose join with the last curve alone spikes", oneJoinSpiking(), {64}, {128, 256, 1024}},
@@ -1463,6 +1520,43 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a disc outlined in black a pixel and a fifth wide",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="#f4c53d" stroke="#010002" stroke-width="3"/></svg>)",
          {64, 256, 1024}, {}},
+        // A cubic's end turned by a hair of a tenth of a unit under a stroke of 0.562, under 4 %
+        // of its curve: turned 149.9° it parts from 6 px (the hunt's 1743-415 at 256 px, 23
+        // pixels), turned 135° from 8 px (384 px here: 23; alike at 7 px, 299 px) and not at 5 px
+        // (213 px) either way.
+        {"a curve's end turned 149.9° under a stroke 4 % of it (1743-415)",
+         icon(R"~(<path d="M3.959 3.908C13.188 4.152 4.28 19.533 4.28 19.433" fill="none" stroke="#000" stroke-width="0.562"/>)~"),
+         {64, 213}, {256, 1024}},
+        {"a curve's end turned 135° under a stroke 3 % of it",
+         icon(R"~(<path d="M4 4C20 6 18.0604 20.0797 18 20" fill="none" stroke="#000" stroke-width="0.562"/>)~"),
+         {64, 256, 299}, {384}},
+        // A filled curve whose control points lie within a hair of its chord on either side of
+        // it (the hunt's 1617-972, its alpha doubled by a merge: 29 to 195 pixels at 64 to
+        // 1,024 px; alike at 32 px); near misses drawn alike: a bulge 1.25 % of the chord to
+        // one side, and an S 1 % of it off.
+        {"a filled S along its chord (1617-972)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1"><feMerge><feMergeNode/><feMergeNode/></feMerge></filter><path d="M8.313 18.378C16.842 8.239 18.798 6.144 18.798 6.044" filter="url(#f1)"/></svg>)~",
+         {16, 32}, {64, 256, 1024}},
+        {"a filled curve bulging to one side of its chord", icon(R"~(<path d="M4 20C9.4 14.2 14.2 9.4 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
+        {"a filled S 1 % of its chord off it", icon(R"~(<path d="M4 20C9.440 14.880 14.560 9.120 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
+        // A bowtie within a pixel row (the hunt's 1597-1622: 0.089 unit tall, 11 wide; 27 and
+        // 54 pixels at 128 and 256 px, 0.47 and 0.95 px tall); the same sliver uncrossed is
+        // drawn alike there (and at 64 px, where both go by the uncrossed slivers' band).
+        {"a bowtie within a pixel row (1597-1622)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M16.514,7.601H1.1429e1V7.69H5.532Z"/></svg>)~",
+         {16, 512}, {128, 256}},
+        // (Crossed symmetrically, its lobes' areas cancel: 0.18 unit tall, 24 pixels at 64 px.)
+        {"a symmetric bowtie within a pixel row", icon(R"~(<path d="M4 10L20 10.18L20 10L4 10.18Z"/>)~"), {16, 128}, {64}},
+        {"a sliver within a pixel row, uncrossed", icon(R"~(<path d="M16.514,7.601H5.532V7.69H16.514Z"/>)~"), {16, 128, 256, 512}, {}},
+        // A hairpin: a quadratic out and back along itself, its ends within a third of its
+        // stroke's width (the hunt's 1714-892: ends 0.64 unit apart under 3 units, unlike from
+        // 16 px by its alpha, 26 pixels at 64 px); its ends a width and a half apart, alike up
+        // to 256 px.
+        {"a hairpin whose ends lie within its stroke (1714-892)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1"><stop/></linearGradient><path d="M-8.515 31.774Q30.581 -3.243 -9.151 31.733T-6.591 -7.307" stroke-width="3" stroke="url(#g1)"/></svg>)~",
+         {8}, {16, 64}},
+        {"a hairpin whose ends lie a width and a half apart",
+         icon(R"~(<path d="M3.4697 19.4697Q24 0 4.5303 20.5303" fill="none" stroke="#000" stroke-width="1"/>)~"), {32, 64, 128}, {}},
         // The pixels such an outline puts apart lie on its own fill's side: over a fill near its
         // colour it parts no more than a grey stroke does, whatever lies outside (olive on
         // yellow, on white or on blue, black on mid-grey: 0 to 4 pixels from 192 to 384 px;

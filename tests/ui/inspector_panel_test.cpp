@@ -455,3 +455,33 @@ TEST_F(InspectorPanelTest, BadgesAndTheGroupSwitchReadOnLightAndDarkPanels)
             << window.name().toStdString() << " " << track.name().toStdString();
     }
 }
+
+// A hidden colour's swatch fades, but the hex tag under it still reads on either panel.
+TEST_F(InspectorPanelTest, AHiddenColoursHexTagReadsOnLightAndDarkPanels)
+{
+    using test::contrast;
+    makePanel();
+    model->setHidden(QStringLiteral("#00ff00"), true);
+    for (const QColor window : {QColor(0xF2, 0xF2, 0xF4), QColor(0x1E, 0x1E, 0x20)}) {
+        QPalette palette = panel->palette();
+        palette.setColor(QPalette::Window, window);
+        panel->setPalette(palette);
+        drainEvents();
+        for (const QString& source : {QStringLiteral("#ff0000"), QStringLiteral("#00ff00")}) {
+            ASSERT_NE(row(source), nullptr);
+            const QWidget* swatch = row(source)->sourceSwatch();
+            // The tag's middle band: its text and its backing, as the panel shows them.
+            const QImage drawn = panel->grab(QRect(swatch->mapTo(panel.get(), QPoint(8, 26)), QSize(28, 8))).toImage();
+            QColor lightest = Qt::black, darkest = Qt::white;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const QColor c = drawn.pixelColor(x, y);
+                    if (c.lightness() > lightest.lightness())
+                        lightest = c;
+                    if (c.lightness() < darkest.lightness())
+                        darkest = c;
+                }
+            EXPECT_GE(contrast(lightest, darkest), 4.5) << source.toStdString() << " on " << window.name().toStdString();
+        }
+    }
+}

@@ -7,6 +7,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -400,4 +401,37 @@ TEST_F(NodeEditPanelTest, InnerMarkupOfALargeDocumentIsReadOffTheWindowsThread)
     QTest::keyClicks(panel->field(QStringLiteral("stroke-width")), QStringLiteral("3"));
     ASSERT_TRUE(waitUntil([&] { return !said.isEmpty(); }, kLastResortMs));
     EXPECT_TRUE(said.first().startsWith(QStringLiteral("Self-closing"))) << said.first().toStdString();
+}
+
+// An editor keeps an element's paints in its style attribute, where they win over attributes
+// of the same name: the rows show those declarations and edit them in place, keeping every
+// other character, so an edit shows on the canvas instead of hiding under the style.
+TEST_F(NodeEditPanelTest, RowsShowAndEditTheStyleDeclarationsThatTakeEffect)
+{
+    makePanel(QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path d="M0 0h9v9z" fill="#000" )"
+        R"(style="fill:#3689e6;fill-opacity:0.5;stroke:none;stroke-width:2;font-size:12px"/></svg>)"));
+    select(QStringLiteral("path#1"));
+    EXPECT_EQ(panel->field(QStringLiteral("fill"))->text(), QStringLiteral("#3689e6"));
+    EXPECT_EQ(panel->field(QStringLiteral("stroke"))->text(), QStringLiteral("none"));
+    EXPECT_EQ(panel->field(QStringLiteral("stroke-width"))->text(), QStringLiteral("2"));
+    EXPECT_EQ(panel->opacityLabel(QStringLiteral("fill-opacity"))->text(), QStringLiteral("0.50"));
+
+    QLineEdit* fill = panel->field(QStringLiteral("fill"));
+    fill->selectAll();
+    QTest::keyClicks(fill, QStringLiteral("#ff8800"));
+    EXPECT_TRUE(text().contains(
+        QStringLiteral(R"(fill="#000" style="fill:#ff8800;fill-opacity:0.5;stroke:none;stroke-width:2;font-size:12px")")))
+        << text().toStdString();
+    EXPECT_EQ(undoSteps(), 1);
+    const auto& entries = model->entries();
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(),
+                            [](const PaletteEntry& e) { return e.source == QStringLiteral("#ff8800"); }));
+
+    // Removing a row takes its declaration out; an attribute beneath it then shows.
+    panel->removeButton(QStringLiteral("stroke-width"))->click();
+    panel->removeButton(QStringLiteral("fill"))->click();
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(fill="#000" style="fill-opacity:0.5;stroke:none;font-size:12px")")))
+        << text().toStdString();
+    EXPECT_EQ(panel->field(QStringLiteral("fill"))->text(), QStringLiteral("#000"));
 }

@@ -256,3 +256,34 @@ TEST(NodeEditorLogic, InnerDraftFollowsTheElementAndNeverGoesStale)
     EXPECT_EQ(draft.text, QString());
     EXPECT_FALSE(draftTouched(draft));
 }
+
+TEST(NodeEditorLogic, StyleDeclarationsReadAndRewrittenInPlace)
+{
+    struct Case {
+        const char* style;
+        const char* property;
+        const char* read;     // styleValue, "-" for none
+        const char* written;  // styleWithValue with "#123456"
+        const char* removed;  // styleWithValue with none
+    };
+    const Case cases[] = {
+        {"fill:#3689e6;stroke:none", "fill", "#3689e6", "fill:#123456;stroke:none", "stroke:none"},
+        {"stroke:none; FILL : red ", "fill", "red", "stroke:none; FILL : #123456 ", "stroke:none; "},
+        // The declaration that takes effect: the last, or the last important one.
+        {"fill:red;fill:blue", "fill", "blue", "fill:red;fill:#123456", ""},
+        {"fill:red !important;fill:blue", "fill", "red", "fill:#123456 !important;fill:blue", ""},
+        // Another property's name holds this one's: never it.
+        {"fill-opacity:0.5;stroke-width:2", "fill", "-", "fill-opacity:0.5;stroke-width:2",
+         "fill-opacity:0.5;stroke-width:2"},
+        {"", "fill", "-", "", ""},
+    };
+    for (const Case& c : cases) {
+        const QString style = QString::fromUtf8(c.style);
+        const QString property = QString::fromUtf8(c.property);
+        EXPECT_EQ(styleValue(style, property).value_or(QStringLiteral("-")).toStdString(), c.read) << c.style;
+        EXPECT_EQ(styleWithValue(style, property, QStringLiteral("#123456")).toStdString(), c.written) << c.style;
+        EXPECT_EQ(styleWithValue(style, property, std::nullopt).toStdString(), c.removed) << c.style;
+    }
+    EXPECT_TRUE(styleProperty(QStringLiteral("stroke-width")));
+    EXPECT_FALSE(styleProperty(QStringLiteral("transform")));
+}

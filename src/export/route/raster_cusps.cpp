@@ -108,7 +108,8 @@ void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, bool 
     const bool reversed = dashed && inside(slowest) && turnAround(slowest) >= 170;
     out.stops = out.stops || stops || cusp || reversed;
     if (cusp && width > 0) {
-        const double scale = kCuspStrokePixels / width;
+        const bool hairpin = std::hypot(c[6] - c[0], c[7] - c[1]) <= width * kHairpinEndsShare;
+        const double scale = (hairpin ? kHairpinStrokePixels : kCuspStrokePixels) / width;
         out.partingScale = out.partingScale > 0 ? std::min(out.partingScale, scale) : scale;
     }
     // A curve that turns right back within a third of the width of an end (a quadratic whose

@@ -26,6 +26,14 @@ struct CurveCusps {
 // (a quadratic's cusp under a 1-unit stroke seen parting at 10.7 px; of 150 generated
 // cusps drawn at 64 to 512 px, 4 parted, from 16 px, the rest alike at every size).
 inline constexpr double kCuspStrokePixels = 10;
+// A cusp inside a curve whose ends lie within kHairpinEndsShare of the width of each other (a
+// hairpin: the curve runs out and back along itself under its own stroke) parts from this
+// many pixels of stroke: librsvg covers up to a quarter less of the overlapping band (the
+// hunt's 1714-892, a quadratic under a 3-unit stroke, its ends 0.64 unit apart: unlike from
+// 2 px of stroke; of 20 hairpins with ends 0.3 to 3 units apart under strokes of 0.5 to 3
+// drawn at 16 to 256 px, those with ends within 0.32 of the width part from 1.3 px, those
+// with ends farther apart than the width only by thin strokes' alpha under 1.3 px).
+inline constexpr double kHairpinEndsShare = 1.0 / 3, kHairpinStrokePixels = 1.25;
 // A cusp within a third of the width of an end parts too where the curve turns back around it
 // by this many degrees or more, from kCuspStrokePixels under a butt or square cap or a
 // pointed join (found by the differential hunt: 1164-173, 1127-2904, 1440-2312, quadratics

@@ -638,6 +638,9 @@ struct Parting {
 // size, from 8 px the flag sm would leave at 1,600 px where it is drawn alike; the others
 // from 10.7 px, alike at 5.3 px).
 constexpr double kTurnedEndStrokePixels = 10;
+// A capped end under a stroke under 7 % of its curve, turned 140° and more, or 120-140°,
+// parts from this many pixels of stroke (below kCurveEndStrokePixels: parting at 6 px).
+constexpr double kThinTurnedBackStrokePixels = 5.5, kThinTurnedStrokePixels = 7.5;
 // A capped end turned within a hair parts under a stroke this share of its curve's span
 // (the hunt's finds from 0.098; the wider tier asks a seventh of any other end)...
 constexpr double kCappedEndStrokeShare = 0.09;
@@ -698,10 +701,14 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
     // leave such ends, bending curves under 7.1 % turned 120° parted from 10.7 px, turned
     // 90° from 21 px (a curve under 7.5 % turned 91° alike at 21 px, unlike at 43 px), turned
     // 60° from 43 px (alike at 21 px).
+    // Under 7 %, measured again between those sizes (three curves, hairs of a tenth of a unit,
+    // strokes of 5 to 9 px): turned 140-150° parted from 6 px (the hunt's 1743-415, turned
+    // 149.9° under 5.995 px), turned 120-145° from 7.5 px, alike under them.
     Parting thin;
     if (capped && !round && turn >= 60 && hair <= span / 10) {
         if (w < span * 0.07)
-            return {false, turn >= 150 ? kCurveEndStrokePixels : kTurnedEndStrokePixels};
+            return {false, turn >= 140 ? kThinTurnedBackStrokePixels
+                                       : turn >= 120 ? kThinTurnedStrokePixels : kTurnedEndStrokePixels};
         if (w < span * 0.1)
             thin = {false, turn >= 150 ? kCurveEndStrokePixels : turn >= 120 ? kTurnedEndStrokePixels : turn >= 80 ? 20 : 40};
     }

@@ -650,10 +650,13 @@ std::vector<MitreTip> mitreTips(const std::vector<Subpath>& outline, double widt
     return tips;
 }
 
+constexpr const char* kBoundOtherwise = "a mask region in the shares of a box the engines bound otherwise";
+
 } // namespace
 
 MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, const SVGElement& mask,
-                       double strokeWidth, const std::optional<std::array<double, 6>>& toPixels, double miterLimit)
+                       double strokeWidth, const std::optional<std::array<double, 6>>& toPixels, double miterLimit,
+                       bool squareCaps)
 {
     const bool user = cssTrim(mask.attr("maskUnits").value_or("")) == "userSpaceOnUse";
     std::optional<Extents> fill = elementExtents(element, lookup, 0);
@@ -675,11 +678,17 @@ MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, c
     }
     if (!fill || !drawn || fill->outer.empty || drawn->outer.empty)
         return {};
-    const Extent& box = fill->outer;
-    // A region in the box's shares is only as sure as the box.
-    if (!user && (fill->inner.empty || std::abs(box.x0 - fill->inner.x0) > 1e-9 || std::abs(box.y0 - fill->inner.y0) > 1e-9 ||
-                  std::abs(box.x1 - fill->inner.x1) > 1e-9 || std::abs(box.y1 - fill->inner.y1) > 1e-9))
-        return {};
+    // A region in the box's shares is only as sure as the box: where the router only bounds
+    // it (a group holding something turned, which the engines bound otherwise), the region is
+    // measured on the box the geometry surely reaches, below both engines' boxes.
+    const bool sure = user || (!fill->inner.empty && std::abs(fill->outer.x0 - fill->inner.x0) <= 1e-9 &&
+                               std::abs(fill->outer.y0 - fill->inner.y0) <= 1e-9 &&
+                               std::abs(fill->outer.x1 - fill->inner.x1) <= 1e-9 &&
+                               std::abs(fill->outer.y1 - fill->inner.y1) <= 1e-9);
+    // (Nothing surely reached, a stroke may pass any region.)
+    if (!sure && fill->inner.empty)
+        return drawn->strokeReach > 0 ? MaskCut{kBoundOtherwise, 0} : MaskCut{};
+    const Extent& box = sure ? fill->outer : fill->inner;
     // One side of the region: where it starts (`origin` of the box, `span` its size) or how far it spans.
     const auto side = [&](const char* name, double fallback, double origin, double span) -> std::optional<double> {
         const std::optional<std::string> text = mask.attr(name);
@@ -696,10 +705,34 @@ MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, c
                                 w = side("width", 1.2, 0, box.width()), h = side("height", 1.2, 0, box.height());
     if (!x || !y || !w || !h)
         return {};
+    // (A region on a larger box holds the one on a smaller box only when it holds the box.)
+    if (!sure && (*x > box.x0 || *y > box.y0 || *x + *w < box.x1 || *y + *h < box.y1))
+        return {};
     // What is drawn and what the mask shows: both reach past a cut that shows.
     Extent shown = drawn->outer;
     const double reach = drawn->strokeReach;
     shown = {shown.x0 - reach, shown.y0 - reach, shown.x1 + reach, shown.y1 + reach, false};
+    // A square cap's corners reach past half the width where its end is turned off the axes
+    // (found by the differential hunt: 1707-962).
+    if (squareCaps && outline && strokeWidth > 0)
+        for (const Subpath& s : *outline) {
+            if (s.closed || s.pieces.empty())
+                continue;
+            const OutlinePiece& first = s.pieces.front();
+            const OutlinePiece& last = s.pieces.back();
+            for (const auto& [px, py, dx, dy] : {std::array<double, 4>{first.x0, first.y0, -first.startX, -first.startY},
+                                                 std::array<double, 4>{last.x1, last.y1, last.endX, last.endY}}) {
+                const double length = std::hypot(dx, dy), half = strokeWidth / 2;
+                if (!(length > 0)) { // (an arc's end: its direction not told)
+                    shown.add(px - half * std::sqrt(2.0), py - half * std::sqrt(2.0));
+                    shown.add(px + half * std::sqrt(2.0), py + half * std::sqrt(2.0));
+                    continue;
+                }
+                const double ux = dx / length * half, uy = dy / length * half;
+                shown.add(px + ux - uy, py + uy + ux);
+                shown.add(px + ux + uy, py + uy - ux);
+            }
+        }
     std::optional<Extents> content;
     if (cssTrim(mask.attr("maskContentUnits").value_or("")) != "objectBoundingBox")
         content = contentExtents(mask, lookup, 0);
@@ -719,6 +752,18 @@ MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, c
     // deep (seen from 0.53 px; alike at 0.13 px).
     const bool upright = toPixels && (*toPixels)[1] == 0 && (*toPixels)[2] == 0;
     const double pixel = toPixels ? 1 / std::sqrt(std::abs((*toPixels)[0] * (*toPixels)[3] - (*toPixels)[1] * (*toPixels)[2])) : 0;
+    // Found by the differential hunt (1704-2863): on a box only bounded, what is drawn and
+    // shown past the region on the box surely reached is cut by one engine or cut otherwise
+    // by each (librsvg bounds a turned line wider than the page).
+    if (!sure) {
+        // (A fill lies inside the true box, which each engine's box holds.)
+        if (!(drawn->strokeReach > 0))
+            return {};
+        const double depth = std::max({*x - shown.x0, *y - shown.y0, shown.x1 - (*x + *w), shown.y1 - (*y + *h)});
+        if (depth > pixel / 2)
+            return {kBoundOtherwise, 0};
+        return {};
+    }
     const double tip = user ? 0.0 : drawn->strokeReach / 2;
     MaskCut out;
     // (`before`: the region lies before `at`. A region in the box's shares cuts away all that

@@ -135,9 +135,13 @@ struct MaskCut {
 // parts once it is half a pixel deep. A shape's box is its outline's exact box (a curve's
 // turning points, not its control points). The tip of a join mitred within `miterLimit` (0:
 // joins not mitred) that passes the region parts once the piece cut off spans
-// kMaskCutMitrePixels. Nothing when the extents cannot be told.
+// kMaskCutMitrePixels; a square cap's corners (`squareCaps`) reach as far as they lie. Where
+// the router only bounds the box of what the mask's default region is measured in (a group
+// holding something turned), a stroke that may pass the region on the box surely reached
+// parts. Nothing when the extents cannot be told.
 MaskCut maskRegionCuts(const SVGElement& element, const ElementLookup& lookup, const SVGElement& mask,
-                       double strokeWidth, const std::optional<std::array<double, 6>>& toPixels, double miterLimit);
+                       double strokeWidth, const std::optional<std::array<double, 6>>& toPixels, double miterLimit,
+                       bool squareCaps);
 
 // The square pixels of a miter's tip a mask's region cuts off from which the engines part
 // (librsvg cuts it, the page does not): a 43° join under a grey mask parted from 64 px² (28

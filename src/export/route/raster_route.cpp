@@ -695,6 +695,11 @@ struct Context {
     std::string_view useTarget;
     std::array<double, 6> sinceTarget{1, 0, 0, 1, 0, 0};
     bool sinceTargetKnown = false;
+    // The pattern, marker or mask it is drawn in, and its user units in that resource's
+    // content units (known while only transforms stand between them).
+    std::string_view resource;
+    std::array<double, 6> sinceResource{1, 0, 0, 1, 0, 0};
+    bool sinceResourceKnown = false;
     // How much the transforms and viewports above it may stretch its lengths, and how much
     // they may shrink them.
     double stretch = 1;
@@ -705,7 +710,17 @@ struct Context {
     // Its stroke's and fill's paints as written (the last given).
     std::string_view strokePaint = "none";
     std::string_view fillPaint = "black";
+    // Its start, mid and end markers as written (inherited).
+    std::array<std::string_view, 3> markerValues{"none", "none", "none"};
 };
+
+// Miter tips moved across the limit part once they cover this many square pixels in sum
+// (measured: 19 pixels visibly at 18.5 square pixels, 3 at 7.5, none at 4.6; the judge's
+// threshold is 20).
+constexpr double kMiterTipPixels = 8;
+
+// The properties that place a start, mid and end marker.
+constexpr std::array<std::string_view, 3> kMarkerProperties{"marker-start", "marker-mid", "marker-end"};
 
 class Walk {
 public:
@@ -798,6 +813,13 @@ public:
                            name != "mask" && name != "symbol" && (name != "svg" || inherited.root || viewport);
         own.sinceTargetKnown = own.sinceTargetKnown && !own.inClipPath && !own.inPattern && !own.inMarker &&
                                name != "mask" && name != "svg" && name != "symbol";
+        if (const std::string* id = element.findAttr("id"); name == "pattern" || name == "marker" || name == "mask") {
+            own.resource = id ? std::string_view(*id) : std::string_view();
+            own.sinceResource = {1, 0, 0, 1, 0, 0};
+            own.sinceResourceKnown = id != nullptr;
+        } else {
+            own.sinceResourceKnown = own.sinceResourceKnown && !own.inClipPath && name != "svg" && name != "symbol";
+        }
         if (viewport)
             own.ctm = compose(own.ctm, *viewport);
         if (const std::string* transform = element.findAttr("transform")) {
@@ -805,6 +827,7 @@ public:
             if (const std::optional<std::array<double, 6>> m = transformMatrix(*transform)) {
                 own.ctm = compose(own.ctm, *m);
                 own.sinceTarget = compose(own.sinceTarget, *m);
+                own.sinceResource = compose(own.sinceResource, *m);
                 if (name != "svg")
                     own.sinceViewport = compose(own.sinceViewport, *m);
             } else {
@@ -812,6 +835,7 @@ public:
                 own.ctmKnown = false;
                 own.inPlaceKnown = false;
                 own.sinceTargetKnown = false;
+                own.sinceResourceKnown = false;
             }
             // Found by the differential hunt: librsvg refuses a document with a use under it.
             if (Problem p = flatteningTransform(*transform))
@@ -974,6 +998,19 @@ public:
             if (g.name == "filter")
                 noteBlur(urlTarget(cssTrim(g.value)), own);
         noteBlurredContent(element, name, own);
+        // Where its pattern, marker or mask places the content (the mitres there are told after the walk).
+        if (own.ctmKnown && !own.notDrawn) {
+            const bool shape = name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
+                               name == "line" || name == "polyline" || name == "polygon";
+            if (shape)
+                for (const auto& [property, paint] : {std::pair{"fill", own.fillPaint}, {"stroke", own.strokePaint}})
+                    placeContent(element, property, urlTarget(cssTrim(paint)), own.ctm);
+            for (std::size_t k = 0; shape && k < kMarkerProperties.size(); ++k)
+                placeContent(element, kMarkerProperties[k], urlTarget(own.markerValues[k]), own.ctm);
+            for (const Given& g : given)
+                if (g.name == "mask")
+                    placeContent(element, g.name, urlTarget(cssTrim(g.value)), own.ctm);
+        }
         // Found by the differential hunt (raster_filter_fills.h), once fill and stroke are known.
         for (const Given& g : given)
             if (g.name == "filter")
@@ -1004,7 +1041,8 @@ public:
             }
             const MaskCut cut = maskRegionCuts(element, [this](std::string_view id) { return doc_.find(id); },
                                                *maskedBy_, own.stroked ? own.strokeWidth : 0, toPixels,
-                                               own.stroked && own.miterJoin ? own.miterLimit.value_or(4) : 0);
+                                               own.stroked && own.miterJoin ? own.miterLimit.value_or(4) : 0,
+                                               own.stroked && own.squareCaps);
             if (cut.reason)
                 return cut.reason;
             if (cut.partingScale > 0) {
@@ -1030,10 +1068,11 @@ public:
             if (Problem p = curveCusps(element, own))
                 return p;
         noteThinStroke(element, own);
-        // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, noted with the thin strokes' bands.
+        // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, or a curve along its chord, noted with the thin strokes' bands.
         if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
-            if (const auto band = horizontalSliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
-                thinStrokes_.push_back(*band);
+            for (const auto& sliver : {horizontalSliver, curveAlongChord})
+                if (const auto band = sliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                    thinStrokes_.push_back(*band);
         noteThinAlpha(element, name, own);
         // Found by the differential hunt (raster_viewport_edges.h), noted with the thin strokes' bands.
         if (own.viewport && inherited.placedInViewport && own.inPlaceKnown && !own.notDrawn && (own.filled || own.stroked) &&
@@ -1137,9 +1176,14 @@ public:
         // (After what it holds, whose own problems say more.)
         // Found by the differential hunt: shapes that wind both ways cancel where they overlap
         // in librsvg's clip.
-        if (name == "clipPath")
+        if (name == "clipPath") {
             if (Problem p = clipShapesWindBothWays(element))
                 return p;
+            // Found by the differential hunt: the canvas's union of the shapes loses a cubic
+            // looping back to its ends.
+            if (Problem p = clipCubicLoopingAtItsEnds(element))
+                return p;
+        }
         if (name == "pattern")
             if (Problem p = patternViewBoxOffCorner(element))
                 return p;
@@ -1881,6 +1925,9 @@ private:
                 own.markers = own.markers || doc_.turnedMarkers.count(*target) > 0;
                 own.anyMarker = true;
             }
+            for (std::size_t k = 0; k < kMarkerProperties.size(); ++k)
+                if (property == "marker" || property == kMarkerProperties[k])
+                    own.markerValues[k] = v;
         }
         if (property == "display" && v == "none" && inherited.root)
             return "display: none on the root element";
@@ -2001,7 +2048,11 @@ private:
             if (own.miterJoin)
                 miterReach_ = std::max(miterReach_, mitredReach(own.miterLimit.value_or(4), own.strokeWidth) * own.stretch);
             if (own.miterJoin && own.drawnByUse && own.sinceTargetKnown)
-                usedMitres_.push_back({own.useTarget, own.sinceTarget, &element, own.miterLimit.value_or(4)});
+                usedMitres_.push_back({own.useTarget, own.sinceTarget, &element, own.miterLimit.value_or(4), own.strokeWidth});
+            // And as each element that names its pattern, marker or mask places it.
+            if (own.miterJoin && own.sinceResourceKnown)
+                resourceMitres_.push_back({own.resource, own.sinceResource, &element, own.miterLimit.value_or(4),
+                                           own.strokeWidth});
             // Thin strokes drawn without antialiasing: the engines pick other pixels.
             if (own.crisp)
                 return "a stroke drawn without antialiasing";
@@ -2149,6 +2200,19 @@ private:
         return std::nullopt;
     }
 
+    // Where an element whose user units `ctm` places in the root places the content of the
+    // pattern, marker or mask it names by `property`.
+    void placeContent(const SVGElement& element, std::string_view property, const std::optional<std::string>& id,
+                      const std::array<double, 6>& ctm)
+    {
+        const SVGElement* resource = id ? doc_.find(*id) : nullptr;
+        if (!resource)
+            return;
+        for (const std::array<double, 4>& m :
+             contentStretches(*resource, element, property, [this](std::string_view i) { return doc_.find(i); }))
+            contentPlacements_[*id].push_back(compose(ctm, {m[0], m[1], m[2], m[3], 0, 0}));
+    }
+
     // Where a use drawn directly places its target: its matrix and its x and y (none for a
     // viewport it draws, nor for lengths the router does not read).
     void placeUse(const SVGElement& use, const std::array<double, 6>& ctm)
@@ -2172,18 +2236,33 @@ public:
     // A blur of what a use carries past the root's view box (found with the fixed cases: the
     // rule above tells only what is drawn where it stands).
     // A mitred corner that a use's stretch moves across the miter limit (the rule above tells
-    // only what is drawn where it stands).
-    Problem mitresThroughUses() const
+    // only what is drawn where it stands), and one in a pattern's tile as each element that
+    // names it places it (the tiles repeat it: how many times is not told here).
+    Problem mitresWherePlaced()
     {
-        for (const UsedMitre& mitre : usedMitres_)
-            if (const auto placed = usePlacements_.find(mitre.target); placed != usePlacements_.end())
-                for (const std::array<double, 6>& ctm : placed->second) {
-                    const std::array<double, 6> m = compose(ctm, mitre.sinceTarget);
-                    if (unevenOrSkewed(m))
-                        if (Problem p = miterAcrossTheLimitUnderAStretch(*mitre.element, {m[0], m[1], m[2], m[3]},
-                                                                          mitre.limit))
-                            return p;
-                }
+        for (const auto& [mitres, placements] : {std::pair{&usedMitres_, &usePlacements_}, {&resourceMitres_, &contentPlacements_}})
+            for (const UsedMitre& mitre : *mitres)
+                if (const auto placed = placements->find(mitre.target); placed != placements->end())
+                    for (const std::array<double, 6>& ctm : placed->second) {
+                        const std::array<double, 6> m = compose(ctm, mitre.sinceTarget);
+                        if (!unevenOrSkewed(m))
+                            continue;
+                        const SVGElement* resource = mitres == &resourceMitres_ ? doc_.find(mitre.target) : nullptr;
+                        if (!resource || localName(resource->name) == "pattern") {
+                            if (Problem p = miterAcrossTheLimitUnderAStretch(*mitre.element, {m[0], m[1], m[2], m[3]},
+                                                                              mitre.limit))
+                                return p;
+                            continue;
+                        }
+                        // A marker's or mask's: from the size its tips span some pixels.
+                        const double area = miterTipsAcrossTheLimit(*mitre.element, {m[0], m[1], m[2], m[3]},
+                                                                    mitre.limit, mitre.strokeWidth);
+                        if (!std::isfinite(area))
+                            return "a mitred corner that a stretch moves across the miter limit";
+                        mitreTips_ += area;
+                    }
+        if (const double parting = mitreTips_ > 0 ? std::sqrt(kMiterTipPixels / mitreTips_) : 0; parting > 0)
+            curveEndScale_ = curveEndScale_ > 0 ? std::min(curveEndScale_, parting) : parting;
         return std::nullopt;
     }
 
@@ -3049,20 +3128,25 @@ private:
         double touching;
     };
     std::vector<UsedBlur> usedBlurs_;
+    // A mitred element a use or a resource draws (its target: the use's or the resource's id).
     struct UsedMitre {
         std::string_view target;
         std::array<double, 6> sinceTarget;
         const SVGElement* element;
         double limit;
+        double strokeWidth;
     };
-    std::vector<UsedMitre> usedMitres_;
-    std::map<std::string, std::vector<std::array<double, 6>>, std::less<>> usePlacements_;
+    std::vector<UsedMitre> usedMitres_, resourceMitres_;
+    std::map<std::string, std::vector<std::array<double, 6>>, std::less<>> usePlacements_, contentPlacements_;
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0, miterReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
     std::vector<PatternTile> patternTiles_;
     double quadraticHair_ = 0, quadraticUsedHair_ = 0;
     double curveEndScale_ = 0, curveEndUsedScale_ = 0;
+    // The area of the miter tips a marker's or mask's placement moves across the limit, in the
+    // root's user units.
+    double mitreTips_ = 0;
     std::vector<RasterRoute::OwnOutlineClip> ownOutlineClips_;
     std::vector<std::vector<std::array<double, 4>>> ownOutlineEdges_; // their edges, in the root's units
     std::vector<const SVGElement*> ownOutlinePaths_;                  // the paths they are
@@ -3229,7 +3313,8 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
         return RasterRoute::web(*p);
     if (Problem p = walk.blurThroughUses())
         return RasterRoute::web(*p);
-    if (Problem p = walk.mitresThroughUses())
+    // Found by the differential hunt: mitres moved across the limit where a use or a resource places them.
+    if (Problem p = walk.mitresWherePlaced())
         return RasterRoute::web(*p);
     if (walk.curveProblem())
         return RasterRoute::web(*walk.curveProblem());

@@ -56,8 +56,9 @@ struct RasterRoute {
     // a fraction of a pixel of it: the shortest such distance of the curves stroked,
     // shrunk likewise, in the root's user units (0 when none is).
     double quadraticHair = 0;
-    // librsvg strokes some curve ends set by a hair, cusps, and the tip of a stroke a mask's
-    // region cuts otherwise once they span some pixels: the least scale, in pixels per root
+    // librsvg strokes some curve ends set by a hair, cusps, the tip of a stroke a mask's
+    // region cuts, and miter tips a marker's or mask's stretch moves across the limit
+    // otherwise once they span some pixels: the least scale, in pixels per root
     // user unit, at which one of them parts (0 when none does).
     double curveEndScale = 0;
     // The canvas multiplies the coverage of a shape clipped by its own outline by the clip's

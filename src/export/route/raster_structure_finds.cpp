@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,6 +115,26 @@ bool fillsPast(const SVGElement& e, const Extent& viewport, bool placed, const E
     return false;
 }
 
+// Whether a polygon's sides (its corners in order, closed) cross one another: two sides that
+// share no corner meet strictly inside both.
+bool crossesItself(const std::vector<std::array<double, 2>>& corners)
+{
+    const std::size_t n = corners.size();
+    const auto side = [](const std::array<double, 2>& a, const std::array<double, 2>& b, const std::array<double, 2>& p) {
+        const double s = (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]);
+        return (s > 0) - (s < 0);
+    };
+    for (std::size_t i = 0; i < n; ++i)
+        for (std::size_t j = i + 2; j < n; ++j) {
+            if (i == 0 && j + 1 == n)
+                continue; // (the closing side meets the first at the first corner)
+            const auto &a = corners[i], &b = corners[(i + 1) % n], &c = corners[j], &d = corners[(j + 1) % n];
+            if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0)
+                return true;
+        }
+    return false;
+}
+
 } // namespace
 
 double maskContentReach(const SVGElement& mask, const SVGElement& masked, const ElementLookup& lookup)
@@ -197,12 +218,48 @@ std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::ar
     area += last.x1 * first.y0 - first.x0 * last.y1;
     const double wide = straight ? box.width() * std::abs(a) : box.height() * std::abs(c);
     const double tall = straight ? box.height() * std::abs(d) : box.width() * std::abs(b);
-    if (box.empty || area == 0 || !(tall > 0) || !(wide > 0))
+    // (Only a shape some twenty times as wide as it is tall may be a sliver at any scale.)
+    if (box.empty || !(tall > 0) || !(wide > 0) || !(kSliverLengthPixels / wide < kCrossedSliverPixels / tall))
         return std::nullopt;
-    const ScaleBand band{kSliverLengthPixels / wide, kSliverPixels / tall};
+    // (A bowtie's lobes may cancel in the sum: its sides cross.)
+    const std::optional<FilledPolygon> polygon = filledPolygon(outline->front());
+    const bool crossed = polygon && crossesItself(polygon->corners);
+    if (area == 0 && !crossed)
+        return std::nullopt;
+    const ScaleBand band{kSliverLengthPixels / wide, (crossed ? kCrossedSliverPixels : kSliverPixels) / tall};
     if (!(band.from < band.upTo))
         return std::nullopt;
     return band;
+}
+
+std::optional<ScaleBand> curveAlongChord(const SVGElement& shape, const std::array<double, 4>& linear)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    if (!outline || outline->size() != 1)
+        return std::nullopt;
+    // One curve, and at most a straight piece back to its start.
+    const std::vector<OutlinePiece>& pieces = outline->front().pieces;
+    if (pieces.empty() || pieces.size() > 2 || pieces.front().straight)
+        return std::nullopt;
+    const OutlinePiece& curve = pieces.front();
+    if (pieces.size() == 2 && !(pieces[1].straight && pieces[1].x1 == curve.x0 && pieces[1].y1 == curve.y0))
+        return std::nullopt;
+    const auto& [a, b, c, d] = linear;
+    const auto& k = curve.curve;
+    const auto root = [&](int i) { return std::array{a * k[i] + c * k[i + 1], b * k[i] + d * k[i + 1]}; };
+    const auto start = root(0), end = root(6);
+    const double dx = end[0] - start[0], dy = end[1] - start[1], chord = std::hypot(dx, dy);
+    if (!(chord > 0))
+        return std::nullopt;
+    // Each control point's signed distance from the chord's line, in shares of the chord.
+    double off[2];
+    for (int i = 0; i < 2; ++i) {
+        const auto p = root(2 + 2 * i);
+        off[i] = ((p[0] - start[0]) * dy - (p[1] - start[1]) * dx) / (chord * chord);
+    }
+    if (std::abs(off[0]) > kCurveAlongChordShare || std::abs(off[1]) > kCurveAlongChordShare || !(off[0] * off[1] < 0))
+        return std::nullopt;
+    return ScaleBand{kCurveAlongChordPixels / chord, std::numeric_limits<double>::infinity()};
 }
 
 } // namespace norv

@@ -43,7 +43,25 @@ bool symbolFilterFillsPastViewport(const SVGElement& symbol, double width, doubl
 // part at one place or two, 0.4 px at the one place tried and 0.5 px at none (0.6 px
 // parted at one: left, as an editor's line a unit tall, drawn alike at 29 to 64 px, would go
 // with it); 20 pixels is what the judge counts.
-inline constexpr double kSliverPixels = 0.35, kSliverLengthPixels = 20;
+// A sliver of straight sides that cross one another (a bowtie) parts while it is thinner than
+// kCrossedSliverPixels: the page covers one lobe of a bowtie within a pixel row with up to
+// twice its area and the other with none (the hunt's 1597-1622, 0.089 unit tall, 11 wide:
+// 27 and 54 pixels at 128 and 256 px, 0.47 and 0.95 px tall). Measured on bowties 0.045 to
+// 0.18 unit tall: parting from 0.24 to 0.95 px tall, alike at 0.96 px; the same sliver
+// uncrossed, or either lobe alone, alike (at 1,024 px a lobe's tip parts: left).
+inline constexpr double kSliverPixels = 0.35, kSliverLengthPixels = 20, kCrossedSliverPixels = 0.95;
 std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::array<double, 4>& linear);
+
+// A filled subpath of one curve (closed by its chord) whose control points lie within
+// kCurveAlongChordShare of its chord's length of the chord's line, on either side of it (an
+// S): the page covers the sliver between them as a line along the chord, librsvg flattens
+// the curve onto the chord and covers next to nothing. Measured on the hunt's 1617-972 (an S
+// 0.4 % of its chord off it: 29 to 195 pixels at 64 to 1,024 px, librsvg 26 to 97 % less
+// alpha) and on S-shaped curves 22.6 units long: 0.1 and 0.3 % off their chord part at 128
+// to 1,024 px, 1 to 3 % off are alike (one-sided bulges 0.3 to 1.3 % off are alike from
+// 64 px). The scales (pixels per root unit, `linear` mapping the shape's units to the
+// root's) from which its chord spans kCurveAlongChordPixels; nothing for any other shape.
+inline constexpr double kCurveAlongChordShare = 0.005, kCurveAlongChordPixels = 40;
+std::optional<ScaleBand> curveAlongChord(const SVGElement& shape, const std::array<double, 4>& linear);
 
 } // namespace norv

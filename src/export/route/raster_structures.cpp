@@ -6,6 +6,7 @@
 #include "export/route/raster_own_cover.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -225,18 +226,19 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
     return std::nullopt;
 }
 
-std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& element,
-                                                             const std::array<double, 4>& linear, double limit)
+double miterTipsAcrossTheLimit(const SVGElement& element, const std::array<double, 4>& linear, double limit,
+                               double strokeWidth)
 {
     const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
     if (!outline)
-        return std::nullopt;
+        return 0;
     // A corner's miter ratio (to the stroke's width) between directions `in` and `out`.
     const auto ratioOf = [](double inX, double inY, double outX, double outY) {
         const double cosine = -(inX * outX + inY * outY) / (std::hypot(inX, inY) * std::hypot(outX, outY));
         return 1 / std::sin(std::acos(std::clamp(cosine, -1.0, 1.0)) / 2);
     };
     const auto [a, b, c, d] = linear;
+    double area = 0;
     for (const SubpathCorners& s : cornersOf(*outline))
         for (const Corner& k : s.corners) {
             if (!k.known || !turnsAt(k))
@@ -244,10 +246,134 @@ std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& el
             const double user = ratioOf(k.inX, k.inY, k.outX, k.outY);
             const double screen = ratioOf(a * k.inX + c * k.inY, b * k.inX + d * k.inY, a * k.outX + c * k.outY,
                                           b * k.outX + d * k.outY);
-            if (std::isfinite(user) && std::isfinite(screen) && (user > limit) != (screen > limit))
-                return std::string("a mitred corner that a stretch moves across the miter limit");
+            if (!std::isfinite(user) || !std::isfinite(screen) || (user > limit) == (screen > limit))
+                continue;
+            // The tip one engine draws past the bevel, a triangle: its base the bevel (the width
+            // times the cosine of the half angle), its height half the width times the ratio
+            // less the half angle's sine; measured at the side that mitres, then placed.
+            const double sine = 1 / std::min(user, screen);
+            area += strokeWidth * strokeWidth / 4 * std::sqrt(1 - sine * sine) * (1 / sine - sine) * std::abs(a * d - b * c);
         }
+    return area;
+}
+
+std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& element,
+                                                             const std::array<double, 4>& linear, double limit)
+{
+    if (miterTipsAcrossTheLimit(element, linear, limit, 1) > 0)
+        return std::string("a mitred corner that a stretch moves across the miter limit");
     return std::nullopt;
+}
+
+std::vector<std::array<double, 4>> contentStretches(const SVGElement& resource, const SVGElement& user,
+                                                    std::string_view property, const ElementLookup& lookup)
+{
+    using Linear = std::array<double, 4>;
+    const auto times = [](const Linear& m, const Linear& n) {
+        return Linear{m[0] * n[0] + m[2] * n[1], m[1] * n[0] + m[3] * n[1], m[0] * n[2] + m[2] * n[3],
+                      m[1] * n[2] + m[3] * n[3]};
+    };
+    const auto inBox = [&](const char* units) {
+        return cssTrim(resource.attr(units).value_or("")) == "objectBoundingBox";
+    };
+    // The user's box (its geometry's), for what is measured in it.
+    const auto box = [&]() -> std::optional<Linear> {
+        const std::optional<Extents> e = elementExtents(user, lookup, 0);
+        if (!e || !(e->outer.width() > 0) || !(e->outer.height() > 0))
+            return std::nullopt;
+        return Linear{e->outer.width(), 0, 0, e->outer.height()};
+    };
+    // A view box fitted to a viewport of this size (an even scale, unless stretched to fill it).
+    const auto fitted = [&](double width, double height) -> std::optional<Linear> {
+        const std::string* text = resource.findAttr("viewBox");
+        if (!text)
+            return Linear{1, 0, 0, 1};
+        const std::vector<double> n = parseNumberList(*text);
+        if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0) || !(width > 0) || !(height > 0))
+            return std::nullopt;
+        if (cssTrim(resource.attr("preserveAspectRatio").value_or("")) != "none")
+            return Linear{1, 0, 0, 1};
+        return Linear{width / n[2], 0, 0, height / n[3]};
+    };
+    const std::string_view kind = localName(resource.name);
+    if (kind == "mask") {
+        if (!inBox("maskContentUnits"))
+            return {Linear{1, 0, 0, 1}};
+        if (const std::optional<Linear> b = box())
+            return {*b};
+        return {};
+    }
+    if (kind == "pattern") {
+        // (Attributes a pattern takes from another it names are not read here.)
+        if (hrefTarget(resource))
+            return {};
+        std::optional<Linear> content = Linear{1, 0, 0, 1};
+        if (resource.hasAttr("viewBox")) {
+            const std::optional<double> width = userUnits(resource, "width", 0.0);
+            const std::optional<double> height = userUnits(resource, "height", 0.0);
+            const std::optional<Linear> b = inBox("patternUnits") || !resource.hasAttr("patternUnits")
+                                                ? box()
+                                                : std::optional(Linear{1, 0, 0, 1});
+            if (!width || !height || !b)
+                return {};
+            content = fitted(*width * (*b)[0], *height * (*b)[3]);
+        } else if (inBox("patternContentUnits")) {
+            content = box();
+        }
+        if (!content)
+            return {};
+        if (const std::string* t = resource.findAttr("patternTransform")) {
+            const std::optional<std::array<double, 6>> m = transformMatrix(*t);
+            if (!m)
+                return {};
+            return {times({(*m)[0], (*m)[1], (*m)[2], (*m)[3]}, *content)};
+        }
+        return {*content};
+    }
+    if (kind != "marker")
+        return {};
+    const std::optional<double> width = userUnits(resource, "markerWidth", 3.0);
+    const std::optional<double> height = userUnits(resource, "markerHeight", 3.0);
+    const std::optional<Linear> content = width && height ? fitted(*width, *height) : std::nullopt;
+    if (!content)
+        return {};
+    const std::string orient(cssTrim(resource.attr("orient").value_or("0")));
+    const auto turned = [&](double x, double y) {
+        const double length = std::hypot(x, y);
+        return length > 0 ? times({x / length, y / length, -y / length, x / length}, *content) : *content;
+    };
+    if (orient.substr(0, 4) != "auto") {
+        const std::optional<double> degrees = cssNumber(orient.size() > 3 && orient.substr(orient.size() - 3) == "deg"
+                                                            ? std::string_view(orient).substr(0, orient.size() - 3)
+                                                            : std::string_view(orient));
+        if (!degrees)
+            return {};
+        const double a = *degrees * std::acos(-1.0) / 180;
+        return {turned(std::cos(a), std::sin(a))};
+    }
+    // Turned along the path: at each vertex the property names, halfway between the pieces
+    // that meet there.
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(user);
+    if (!outline)
+        return {};
+    std::vector<Linear> out;
+    for (const Subpath& s : *outline) {
+        if (s.pieces.empty())
+            continue;
+        if (property == "marker-start")
+            out.push_back(turned(s.pieces.front().startX, s.pieces.front().startY));
+        if (property == "marker-mid")
+            for (std::size_t k = 0; k + 1 < s.pieces.size(); ++k) {
+                const OutlinePiece& in = s.pieces[k];
+                const OutlinePiece& next = s.pieces[k + 1];
+                const double a = std::hypot(in.endX, in.endY), b = std::hypot(next.startX, next.startY);
+                if (a > 0 && b > 0)
+                    out.push_back(turned(in.endX / a + next.startX / b, in.endY / a + next.startY / b));
+            }
+        if (property == "marker-end")
+            out.push_back(turned(s.pieces.back().endX, s.pieces.back().endY));
+    }
+    return out;
 }
 
 bool lightsItsInput(const SVGElement& filter)
@@ -456,8 +582,83 @@ std::optional<std::string> compositeOfItsOwnEdges(const SVGElement& filter)
 
 namespace {
 
+// Twice the signed area of a closed polygon (positive clockwise on the screen).
+double twiceSignedArea(const std::vector<std::array<double, 2>>& ring)
+{
+    double area = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        const auto& [x0, y0] = ring[i];
+        const auto& [x1, y1] = ring[(i + 1) % ring.size()];
+        area += x0 * y1 - x1 * y0;
+    }
+    return area;
+}
+
+// Where segment a-b crosses segment c-d, strictly inside both; nothing when they only touch
+// or run along each other.
+std::optional<std::array<double, 2>> crossing(const std::array<double, 2>& a, const std::array<double, 2>& b,
+                                              const std::array<double, 2>& c, const std::array<double, 2>& d)
+{
+    const double rx = b[0] - a[0], ry = b[1] - a[1], sx = d[0] - c[0], sy = d[1] - c[1];
+    const double denominator = rx * sy - ry * sx;
+    if (denominator == 0)
+        return std::nullopt;
+    const double t = ((c[0] - a[0]) * sy - (c[1] - a[1]) * sx) / denominator;
+    const double u = ((c[0] - a[0]) * ry - (c[1] - a[1]) * rx) / denominator;
+    if (!(t > 0 && t < 1 && u > 0 && u < 1))
+        return std::nullopt;
+    return std::array<double, 2>{a[0] + t * rx, a[1] + t * ry};
+}
+
+// The signs of the loops a closed polygon that crosses itself makes (a figure eight's two
+// lobes wind opposite ways, a star's points and centre one way): each loop cut off where the
+// walk crosses its own track, then what is left; loops under a millionth of the ring's box
+// (a crossing of rounding) not counted.
+std::vector<int> loopSigns(const std::vector<std::array<double, 2>>& ring)
+{
+    double x0 = ring.front()[0], y0 = ring.front()[1], x1 = x0, y1 = y0;
+    for (const auto& [x, y] : ring) {
+        x0 = std::min(x0, x);
+        x1 = std::max(x1, x);
+        y0 = std::min(y0, y);
+        y1 = std::max(y1, y);
+    }
+    const double least = 2e-6 * (x1 - x0) * (y1 - y0);
+    std::vector<int> out;
+    const auto note = [&](const std::vector<std::array<double, 2>>& loop) {
+        const double a = twiceSignedArea(loop);
+        if (std::abs(a) > least)
+            out.push_back(a > 0 ? 1 : -1);
+    };
+    std::vector<std::array<double, 2>> track{ring.front()};
+    for (std::size_t i = 1; i <= ring.size(); ++i) {
+        const std::array<double, 2> next = ring[i % ring.size()];
+        // (The latest crossing first: the smallest loop; then what the rest of the step crosses.)
+        for (bool cut = true; cut;) {
+            cut = false;
+            for (std::size_t j = track.size() - 1; j-- > 1;) {
+                if (const std::optional<std::array<double, 2>> at = crossing(track[j - 1], track[j], track.back(), next)) {
+                    std::vector<std::array<double, 2>> loop{*at};
+                    loop.insert(loop.end(), track.begin() + static_cast<std::ptrdiff_t>(j), track.end());
+                    note(loop);
+                    track.resize(j);
+                    track.push_back(*at);
+                    cut = true;
+                    break;
+                }
+            }
+        }
+        track.push_back(next);
+    }
+    track.pop_back(); // (back at the start)
+    if (track.size() > 2)
+        note(track);
+    return out;
+}
+
 // The signs of the areas an element's subpaths enclose (+1 clockwise on the screen, -1 the
-// other way), its own transform's mirror counted; nothing when not told.
+// other way; a subpath that crosses itself, each of its loops'), its own transform's mirror
+// counted; nothing when not told.
 std::optional<std::vector<int>> windings(const SVGElement& element)
 {
     const std::string_view name = localName(element.name);
@@ -475,51 +676,88 @@ std::optional<std::vector<int>> windings(const SVGElement& element)
         return std::nullopt;
     std::vector<int> out;
     for (const Subpath& s : *outline) {
-        // The shoelace sum over the pieces, curves along their points (by their chords, a
-        // subpath of one curve encloses nothing; an arc's points are not told here).
-        double area = 0;
+        // The pieces' points, curves along 32 points each (a subpath of one curve encloses
+        // what its chord closes; an arc's points are not told here).
+        std::vector<std::array<double, 2>> ring;
         for (const OutlinePiece& p : s.pieces) {
+            if (ring.empty())
+                ring.push_back({p.x0, p.y0});
             if (p.straight) {
-                area += p.x0 * p.y1 - p.x1 * p.y0;
+                ring.push_back({p.x1, p.y1});
                 continue;
             }
             if (p.curve == std::array<double, 8>{})
                 return std::nullopt;
             const std::array<double, 8>& c = p.curve;
-            double x = c[0], y = c[1];
             for (int i = 1; i <= 32; ++i) {
                 const double t = i / 32.0, u = 1 - t;
-                const double nx = u * u * u * c[0] + 3 * u * u * t * c[2] + 3 * u * t * t * c[4] + t * t * t * c[6];
-                const double ny = u * u * u * c[1] + 3 * u * u * t * c[3] + 3 * u * t * t * c[5] + t * t * t * c[7];
-                area += x * ny - nx * y;
-                x = nx;
-                y = ny;
+                ring.push_back({u * u * u * c[0] + 3 * u * u * t * c[2] + 3 * u * t * t * c[4] + t * t * t * c[6],
+                                u * u * u * c[1] + 3 * u * u * t * c[3] + 3 * u * t * t * c[5] + t * t * t * c[7]});
             }
         }
-        if (!s.pieces.empty())
-            area += s.pieces.back().x1 * s.pieces.front().y0 - s.pieces.front().x0 * s.pieces.back().y1;
+        if (ring.size() > 1 && ring.back() == ring.front())
+            ring.pop_back();
+        if (ring.size() < 3)
+            continue;
+        const double area = twiceSignedArea(ring);
         if (area != 0)
             out.push_back(area > 0 ? mirror : -mirror);
+        for (const int sign : loopSigns(ring))
+            out.push_back(sign * mirror);
     }
     return out;
 }
 
 } // namespace
 
-std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath)
+namespace {
+
+// The shapes a clip path holds (each filled into the clip).
+std::vector<const SVGElement*> clipShapes(const SVGElement& clipPath)
 {
-    int shapes = 0;
-    bool clockwise = false, anticlockwise = false;
+    std::vector<const SVGElement*> out;
     for (const SVGNode& node : clipPath.children) {
         const SVGElement* e = node.asElement();
         if (!e)
             continue;
         const std::string_view kind = localName(e->name);
-        if (kind != "rect" && kind != "circle" && kind != "ellipse" && kind != "path" && kind != "polygon" &&
-            kind != "polyline" && kind != "use")
-            continue;
-        ++shapes;
-        const std::optional<std::vector<int>> signs = kind == "use" ? std::nullopt : windings(*e);
+        if (kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "path" || kind == "polygon" ||
+            kind == "polyline" || kind == "use")
+            out.push_back(e);
+    }
+    return out;
+}
+
+// Where a cubic (`c`: start, control points, end) meets itself, as its two parameters
+// (s < t, either may lie past 0 to 1); nothing for a cubic with no such point.
+std::optional<std::array<double, 2>> doublePoint(const std::array<double, 8>& c)
+{
+    // B(t) = a t^3 + b t^2 + k t + c0; B(s) = B(t) for s != t gives a (u^2 - v) + b u + k = 0
+    // along each axis, with u = s + t and v = s t.
+    const double ax = -c[0] + 3 * c[2] - 3 * c[4] + c[6], ay = -c[1] + 3 * c[3] - 3 * c[5] + c[7];
+    const double bx = 3 * c[0] - 6 * c[2] + 3 * c[4], by = 3 * c[1] - 6 * c[3] + 3 * c[5];
+    const double kx = 3 * (c[2] - c[0]), ky = 3 * (c[3] - c[1]);
+    const double denominator = ay * bx - ax * by;
+    const double scale = std::max({std::abs(ax), std::abs(ay), std::abs(bx), std::abs(by), 1e-300});
+    if (std::abs(denominator) <= 1e-9 * scale * scale)
+        return std::nullopt;
+    const double u = (ax * ky - ay * kx) / denominator;
+    const double v = std::abs(ax) > std::abs(ay) ? u * u + (bx * u + kx) / ax : u * u + (by * u + ky) / ay;
+    const double discriminant = u * u - 4 * v;
+    if (!(discriminant > 0))
+        return std::nullopt;
+    const double r = std::sqrt(discriminant);
+    return std::array<double, 2>{(u - r) / 2, (u + r) / 2};
+}
+
+} // namespace
+
+std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath)
+{
+    const std::vector<const SVGElement*> shapes = clipShapes(clipPath);
+    bool clockwise = false, anticlockwise = false;
+    for (const SVGElement* e : shapes) {
+        const std::optional<std::vector<int>> signs = localName(e->name) == "use" ? std::nullopt : windings(*e);
         if (!signs) {
             clockwise = anticlockwise = true;
             continue;
@@ -527,8 +765,31 @@ std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath)
         for (const int sign : *signs)
             (sign > 0 ? clockwise : anticlockwise) = true;
     }
-    if (shapes > 1 && clockwise && anticlockwise)
+    if (shapes.size() > 1 && clockwise && anticlockwise)
         return std::string("a clip path whose shapes wind both ways");
+    return std::nullopt;
+}
+
+std::optional<std::string> clipCubicLoopingAtItsEnds(const SVGElement& clipPath)
+{
+    const std::vector<const SVGElement*> shapes = clipShapes(clipPath);
+    if (shapes.size() < 2)
+        return std::nullopt;
+    for (const SVGElement* e : shapes) {
+        if (localName(e->name) != "path")
+            continue;
+        const std::optional<std::vector<Subpath>> outline = strokeOutline(*e);
+        if (!outline)
+            continue;
+        for (const Subpath& s : *outline)
+            for (const OutlinePiece& p : s.pieces) {
+                if (p.straight || p.quadratic || p.curve == std::array<double, 8>{})
+                    continue;
+                if (const std::optional<std::array<double, 2>> at = doublePoint(p.curve);
+                    at && std::abs((*at)[0]) < kLoopAtEndsParameter && std::abs(1 - (*at)[1]) < kLoopAtEndsParameter)
+                    return std::string("a clip path of several shapes holding a cubic that loops back to its ends");
+            }
+    }
     return std::nullopt;
 }
 

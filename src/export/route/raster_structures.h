@@ -51,6 +51,19 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
 std::optional<std::string> miterAcrossTheLimitUnderAStretch(const SVGElement& element,
                                                              const std::array<double, 4>& linear, double limit);
 
+// The area of the miter tips of those corners (the tip one engine draws past the bevel the
+// other draws) for a stroke `strokeWidth` wide, once placed by `linear`: 0 when none crosses.
+double miterTipsAcrossTheLimit(const SVGElement& element, const std::array<double, 4>& linear, double limit,
+                               double strokeWidth);
+
+// The 2 × 2 parts of what places a pattern's or mask's content, or a marker's, in the user
+// units of `user`, which names it by `property` (a paint, mask, or marker-start, -mid or
+// -end): a view box's stretch, a pattern's transform, content in the box's units, a marker's
+// turn at each vertex it stands on. Nothing for a clip path (its strokes are not drawn), nor
+// where an attribute is not read.
+std::vector<std::array<double, 4>> contentStretches(const SVGElement& resource, const SVGElement& user,
+                                                    std::string_view property, const ElementLookup& lookup);
+
 // Whether a filter lights its input (feDiffuseLighting or feSpecularLighting).
 bool lightsItsInput(const SVGElement& filter);
 
@@ -92,6 +105,17 @@ std::optional<std::string> compositeOfItsOwnEdges(const SVGElement& filter);
 // beside a rectangle, say): librsvg fills its shapes as one path, so where they overlap the
 // windings cancel; the canvas clips by the union of each.
 std::optional<std::string> clipShapesWindBothWays(const SVGElement& clipPath);
+
+// A clip path of two or more shapes where a path holds a cubic that meets itself within
+// kLoopAtEndsParameter of both its ends (its loop closing where it starts and ends, whether
+// or not it crosses there): the canvas unions the shapes and, for some such cubics, loses
+// the cubic and what it overlaps (draws nothing of them); librsvg draws them.
+std::optional<std::string> clipCubicLoopingAtItsEnds(const SVGElement& clipPath);
+
+// How near its ends, in its parameter, a cubic meets itself for the clip's union to be
+// unsure: of 790 such clip paths drawn (cubics within 0.1 of both ends), the union lost the
+// cubic in 25, each within 0.088; none of 303 with cubics meeting themselves farther off.
+inline constexpr double kLoopAtEndsParameter = 0.1;
 
 // CSS filter functions on `element`, stroked `strokeWidth` wide (0: not stroked), or holding
 // children that set their own strokes: librsvg filters within the default region (a tenth of

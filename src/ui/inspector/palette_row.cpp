@@ -50,6 +50,7 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
+        // A hidden colour fades; its tag does not, or on a light panel it would not read.
         p.setOpacity(hidden ? 0.4 : 1);
         const QRectF square(7.5, 0.5, 30, 30);
         QPainterPath path;
@@ -57,6 +58,7 @@ protected:
         p.fillPath(path, wellColor(hex, Qt::gray));
         p.setPen(QPen(swatchOutline(palette()), 1));
         p.drawPath(path);
+        p.setOpacity(1);
         p.setFont(monospace(8, QFont::Bold));
         const QString text = hex.toUpper();
         const int w = p.fontMetrics().horizontalAdvance(text) + 6;

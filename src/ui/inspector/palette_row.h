@@ -48,6 +48,7 @@ public:
     QLineEdit* tokenField() const { return token_; }
     IconAction* action(int index) const { return actions_[index]; }
     QWidget* targetSwatch() const { return targetSwatch_; }
+    QWidget* sourceSwatch() const { return sourceSwatch_; }
     QLabel* ratioLabel() const { return ratio_; }
     QLabel* levelLabel() const { return level_; }
     QLabel* countLabel() const { return count_; }

@@ -74,6 +74,17 @@ std::optional<QString> attributeOf(const SVGSourceNode& node, const QString& nam
     return QString::fromUtf8(it->second.data(), qsizetype(it->second.size()));
 }
 
+// What a row shows: the style attribute's declaration of its property when there is one (it
+// takes effect over the attribute), else the attribute.
+std::optional<QString> shownValue(const SVGSourceNode& node, const QString& name)
+{
+    if (NodeEditorLogic::styleProperty(name))
+        if (const auto style = attributeOf(node, QStringLiteral("style")))
+            if (auto declared = NodeEditorLogic::styleValue(*style, name))
+                return declared;
+    return attributeOf(node, name);
+}
+
 // Inner markup beyond this many characters is left to the source editor: a plain text
 // editor holding megabytes would stall every keystroke.
 constexpr qsizetype kMaxInnerEditLength = 512 * 1024;
@@ -241,7 +252,22 @@ void NodeEditPanel::refresh()
 void NodeEditPanel::write(const QString& attribute, const std::optional<QString>& value)
 {
     endFieldEdit();
-    model_.setSelectedAttribute(attribute, value);
+    writePlaced(attribute, value);
+}
+
+// A row's property goes where it takes effect: into the selected element's style attribute
+// when that declares it, else into the attribute.
+void NodeEditPanel::writePlaced(const QString& attribute, const std::optional<QString>& value)
+{
+    const std::optional<SVGSourceNode> node = model_.treeSelectedNode();
+    const std::optional<QString> style = node ? attributeOf(*node, QStringLiteral("style")) : std::nullopt;
+    if (!style || !NodeEditorLogic::styleProperty(attribute) || !NodeEditorLogic::styleValue(*style, attribute)) {
+        model_.setSelectedAttribute(attribute, value);
+        return;
+    }
+    const QString rewritten = NodeEditorLogic::styleWithValue(*style, attribute, value);
+    model_.setSelectedAttribute(QStringLiteral("style"),
+                                rewritten.trimmed().isEmpty() ? std::nullopt : std::optional(rewritten));
 }
 
 void NodeEditPanel::writeFromField(QLineEdit* field, const QString& attribute, const std::optional<QString>& value)
@@ -252,7 +278,7 @@ void NodeEditPanel::writeFromField(QLineEdit* field, const QString& attribute, c
     }
     UndoCoordinator& undo = model_.undoCoordinator();
     undo.setMergeKey(editKey_);
-    model_.setSelectedAttribute(attribute, value);
+    writePlaced(attribute, value);
     undo.setMergeKey(std::nullopt);
 }
 
@@ -634,7 +660,7 @@ void NodeEditPanel::refreshValues(const SVGSourceNode& node)
     header_->setText(QString::fromStdString(node.displayLabel()));
     occurrence_->setText(occurrenceText(node.occurrence));
     for (const ValueRow& row : rows_) {
-        const std::optional<QString> value = attributeOf(node, row.attribute);
+        const std::optional<QString> value = shownValue(node, row.attribute);
         switch (row.kind) {
         case ValueRow::Kind::color:
             static_cast<WellButton*>(row.well)->color = value ? parseColor(*value) : std::nullopt;
@@ -654,7 +680,7 @@ void NodeEditPanel::refreshValues(const SVGSourceNode& node)
         }
         }
     }
-    const auto segment = selectedSegment(attributeOf(node, QStringLiteral("visibility")));
+    const auto segment = selectedSegment(shownValue(node, QStringLiteral("visibility")));
     for (int i = 0; i < 3; ++i)
         segments_[i]->setChecked(segment && *segment == i);
 

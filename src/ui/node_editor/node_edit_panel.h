@@ -74,6 +74,8 @@ private:
     void build(const SVGSourceNode& node);
     void refreshValues(const SVGSourceNode& node);
     void write(const QString& attribute, const std::optional<QString>& value);
+    // Writes a row's property into the selected element's style declaration of it, or its attribute.
+    void writePlaced(const QString& attribute, const std::optional<QString>& value);
     // A write typed into a field: the field's consecutive writes, until it loses focus or
     // Return is pressed, undo as one step.
     void writeFromField(QLineEdit* field, const QString& attribute, const std::optional<QString>& value);

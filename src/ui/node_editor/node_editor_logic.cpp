@@ -11,6 +11,7 @@
 
 #include "base/text_trim.h"
 #include "document/canon_hex.h"
+#include "document/css_reader.h"
 
 namespace norv::NodeEditorLogic {
 
@@ -302,6 +303,61 @@ void syncInnerDraft(InnerDraft& draft, const QString& key, const std::optional<Q
 bool draftStale(const InnerDraft& draft, const std::optional<QString>& inner)
 {
     return inner != draft.base;
+}
+
+bool styleProperty(const QString& attribute)
+{
+    static const QStringList names = {QStringLiteral("fill"),           QStringLiteral("stroke"),
+                                      QStringLiteral("opacity"),        QStringLiteral("fill-opacity"),
+                                      QStringLiteral("stroke-opacity"), QStringLiteral("stroke-width"),
+                                      QStringLiteral("visibility")};
+    return names.contains(attribute);
+}
+
+namespace {
+
+// The declarations of `property` in a style text (UTF-8), in text order.
+std::vector<CSSReader::Declaration> declarationsOf(std::string_view style, const std::string& property)
+{
+    std::vector<CSSReader::Declaration> found;
+    for (const CSSReader::Declaration& d : CSSReader::declarations(style))
+        if (CSSReader::propertyName(style, d) == property)
+            found.push_back(d);
+    return found;
+}
+
+} // namespace
+
+std::optional<QString> styleValue(const QString& style, const QString& property)
+{
+    const std::string text = style.toStdString();
+    const auto all = declarationsOf(text, property.toLower().toStdString());
+    for (const CSSReader::Declaration& d : CSSReader::effective(text, all))
+        return QString::fromUtf8(text.data() + d.valueBegin, qsizetype(d.valueEnd - d.valueBegin));
+    return std::nullopt;
+}
+
+QString styleWithValue(const QString& style, const QString& property, const std::optional<QString>& value)
+{
+    std::string text = style.toStdString();
+    const auto all = declarationsOf(text, property.toLower().toStdString());
+    if (all.empty())
+        return style;
+    if (value) {
+        const CSSReader::Declaration d = CSSReader::effective(text, all).front();
+        text.replace(d.valueBegin, d.valueEnd - d.valueBegin, value->toStdString());
+        return QString::fromStdString(text);
+    }
+    // From the last, so that earlier offsets stay true: each declaration up to and with its
+    // semicolon (to the end when it has none), and the blanks before the next one.
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        std::size_t end = text.find(';', it->valueEnd);
+        end = end == std::string::npos ? text.size() : end + 1;
+        while (end < text.size() && (text[end] == ' ' || text[end] == '\t' || text[end] == '\n'))
+            ++end;
+        text.erase(it->nameBegin, end - it->nameBegin);
+    }
+    return QString::fromStdString(text);
 }
 
 } // namespace norv::NodeEditorLogic

@@ -80,6 +80,16 @@ bool fitAvailable(const QString& elementName, const std::optional<QSizeF>& size)
 QString fitLabel(const QSizeF& size);
 QString fitValue(const QSizeF& size);
 
+// Properties of the editor's rows that an element's style attribute may declare (an editor
+// keeps paints there); a declaration there takes effect over the attribute of that name.
+bool styleProperty(const QString& attribute);
+// The value of the declaration of `property` that takes effect in a style attribute's text,
+// without "!important"; none when the text declares no such property.
+std::optional<QString> styleValue(const QString& style, const QString& property);
+// The style text with the value of that declaration replaced by `value`, every other
+// character kept; with none, every declaration of the property goes, with its semicolon.
+QString styleWithValue(const QString& style, const QString& property, const std::optional<QString>& value);
+
 // The header: the element's label, and "#" with its occurrence.
 QString occurrenceText(qint64 occurrence);
 
