@@ -1600,6 +1600,19 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          {8}, {16, 64}},
         {"a hairpin whose ends lie a width and a half apart",
          icon(R"~(<path d="M3.4697 19.4697Q24 0 4.5303 20.5303" fill="none" stroke="#000" stroke-width="1"/>)~"), {32, 64, 128}, {}},
+        // The pixels such an outline puts apart lie on its own fill's side: over a fill near its
+        // colour it parts no more than a grey stroke does, whatever lies outside (olive on
+        // yellow, on white or on blue, black on mid-grey: 0 to 4 pixels from 192 to 384 px;
+        // the olive outline without its fill, 48 at 256 px).
+        {"a disc outlined in olive over its own yellow fill",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="#fd0" stroke="#7d6c00" stroke-width="1.6"/></svg>)",
+         {64, 256, 1024}, {}},
+        {"a disc outlined in black over its own mid-grey fill",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="#808080" stroke="#000" stroke-width="1.6"/></svg>)",
+         {64, 256, 1024}, {}},
+        {"an olive circle outlined without a fill",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="none" stroke="#7d6c00" stroke-width="1.6"/></svg>)",
+         {64, 1024}, {256}},
     };
 }
 

@@ -185,6 +185,7 @@ TEST(RasterRoute, FlagsOutlinedThinAlongCurvesLeaveLibrsvgWhereTheyAreDrawnUnlik
         {"bt.svg", 512, false}, // 196
         {"ug.svg", 192, true},  // 4
         {"ug.svg", 512, false}, // 57
+        {"li.svg", 448, true},  // 0: its crown's outlines lie on fills near their colour
     });
 }
 

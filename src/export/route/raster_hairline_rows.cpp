@@ -21,6 +21,9 @@ constexpr double kCurveLeastLevels = 160;
 // the estimate, is 34 visibly off at 256 px. (The estimate takes the most measured at each
 // width, and any fill's contrast: San Marino's flag estimates 149 at 256 px, drawn 16 off.)
 constexpr double kCurveEstimatePixels = 24;
+// A stroke's own fill counts from this width in pixels (outlines of fills near their colour
+// measured alike from 0.48 px; thinner, 0.2 to 0.3 px, some part: dark fills of gq, ky, vi).
+constexpr double kOwnFillLeastWidth = 0.45;
 // A piece counts while it runs within this slope of an axis.
 constexpr double kNearAxisSlope = 0.2;
 // Lines further apart than this many pixels never share a pixel's neighbourhood (each tints
@@ -125,13 +128,27 @@ double hairlineContrast(std::string_view stroke, const std::vector<std::string_v
     return most / 255.0;
 }
 
+double hairlineCurveContrast(std::string_view stroke, std::string_view ownFill,
+                             const std::vector<std::string_view>& fills)
+{
+    const std::optional<std::array<int, 3>> s = writtenColour(stroke), f = writtenColour(ownFill);
+    if (s && f) {
+        int most = 0;
+        for (std::size_t k = 0; k < 3; ++k)
+            most = std::max(most, std::abs((*s)[k] - (*f)[k]));
+        if (most < kCurveLeastLevels)
+            return most / 255.0;
+    }
+    return hairlineContrast(stroke, fills);
+}
+
 HairlineStroke hairlineStroke(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX,
                               double originY, double width, double alpha, double boxWidth, double boxHeight)
 {
     HairlineStroke stroke;
     const double det = std::abs(ctm[0] * ctm[3] - ctm[1] * ctm[2]);
     stroke.width = width * std::sqrt(det);
-    stroke.levels = 255 * std::clamp(alpha, 0.0, 1.0);
+    stroke.levels = stroke.curveLevels = 255 * std::clamp(alpha, 0.0, 1.0);
     const auto place = [&](double x, double y) {
         return std::array<double, 2>{ctm[0] * x + ctm[2] * y + ctm[4] - originX, ctm[1] * x + ctm[3] * y + ctm[5] - originY};
     };
@@ -291,7 +308,8 @@ double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scal
                 rate = kRate[k - 1][1] + t * (kRate[k][1] - kRate[k - 1][1]);
                 break;
             }
-        const double contrast = std::clamp((stroke.levels - kCurveLeastLevels) / (255 - kCurveLeastLevels), 0.0, 1.0);
+        const double levels = w >= kOwnFillLeastWidth ? stroke.curveLevels : stroke.levels;
+        const double contrast = std::clamp((levels - kCurveLeastLevels) / (255 - kCurveLeastLevels), 0.0, 1.0);
         off += stroke.curves * scale * rate * contrast;
     }
     return off;

@@ -52,6 +52,9 @@ struct HairlineStroke {
     double curves = 0;
     double width = 0;
     double levels = 255;
+    // How far a full pixel of it moves a channel along its curves once about half a pixel wide:
+    // by its contrast with its own fill where it outlines one near its colour, else as `levels`.
+    double curveLevels = 255;
 };
 
 // The stroke of `outline` (in its own units) placed by `ctm` into the root's, measured from
@@ -67,6 +70,13 @@ std::optional<std::array<int, 3>> writtenColour(std::string_view paint);
 // channel distance from the paper (white) or any of `fills` that reads as a colour (#rgb,
 // #rrggbb, black, white); 1 for a paint that does not read.
 double hairlineContrast(std::string_view stroke, const std::vector<std::string_view>& fills);
+
+// The same along the stroke's curves where it outlines its own fill `ownFill` (empty: none):
+// the pixels that part lie on the fill's side, so a fill nearer its colour than curves part
+// from gives its own distance (measured: such outlines part no more than grey strokes do,
+// whatever lies outside them).
+double hairlineCurveContrast(std::string_view stroke, std::string_view ownFill,
+                             const std::vector<std::string_view>& fills);
 
 // Measures each piece's `near` among all of `strokes`' pieces.
 void measureHairlineNeighbours(std::vector<HairlineStroke>& strokes);

@@ -1500,6 +1500,12 @@ private:
         if (!stroke.segments.empty() || stroke.curves > 0) {
             hairlineStrokes_.push_back(std::move(stroke));
             hairlinePaints_.push_back(own.strokePaint);
+            // (Its own fill counts where it is surely painted whole and opaque, and lies inside
+            // every subpath: an open one may hold no fill along its curves.)
+            const bool closed = std::all_of(outline.begin(), outline.end(),
+                                            [](const Subpath& s) { return s.closed || s.pieces.empty(); });
+            const bool ownFill = closed && own.filled && own.opaqueFill && own.paintWhole;
+            hairlineFills_.push_back(ownFill ? own.fillPaint : std::string_view());
         }
     }
 
@@ -2708,12 +2714,15 @@ public:
     const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
     const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
     const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
-    // Each hairline stroke's levels scaled by its contrast with the fills and the paper.
+    // Each hairline stroke's levels scaled by its contrast with the fills and the paper (along
+    // its curves, with its own fill where it has one).
     std::vector<HairlineStroke> hairlineStrokes() const
     {
         std::vector<HairlineStroke> strokes = hairlineStrokes_;
-        for (std::size_t i = 0; i < strokes.size(); ++i)
+        for (std::size_t i = 0; i < strokes.size(); ++i) {
+            strokes[i].curveLevels *= hairlineCurveContrast(hairlinePaints_[i], hairlineFills_[i], paintColours_);
             strokes[i].levels *= hairlineContrast(hairlinePaints_[i], paintColours_);
+        }
         return strokes;
     }
     const std::vector<TurnedBlur>& turnedBlurs() const { return turnedBlurs_; }
@@ -3160,6 +3169,8 @@ private:
     std::vector<HairlineStroke> hairlineStrokes_;
     // The stroke paints of hairline strokes, and the fills painted (as written).
     std::vector<std::string_view> hairlinePaints_, paintColours_;
+    // The own fill of each hairline stroke (as written; empty where none is surely opaque).
+    std::vector<std::string_view> hairlineFills_;
     std::vector<TurnedBlur> turnedBlurs_;
     std::vector<BlurredThin> blurredThin_;
     std::vector<ThinAlpha> thinAlpha_;
