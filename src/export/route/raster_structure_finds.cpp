@@ -184,7 +184,8 @@ bool symbolFilterFillsPastViewport(const SVGElement& symbol, double width, doubl
 
 std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::array<double, 4>& linear)
 {
-    const auto& [a, b, c, d] = linear;
+    // Plain names: clang 14 cannot capture structured bindings.
+    const double a = linear[0], b = linear[1], c = linear[2], d = linear[3];
     // (Kept axes: scaled or mirrored, or turned a quarter.)
     const bool straight = b == 0 && c == 0, quarter = a == 0 && d == 0;
     if (!(straight || quarter))
@@ -244,7 +245,8 @@ std::optional<ScaleBand> curveAlongChord(const SVGElement& shape, const std::arr
     const OutlinePiece& curve = pieces.front();
     if (pieces.size() == 2 && !(pieces[1].straight && pieces[1].x1 == curve.x0 && pieces[1].y1 == curve.y0))
         return std::nullopt;
-    const auto& [a, b, c, d] = linear;
+    // Plain names: clang 14 cannot capture structured bindings.
+    const double a = linear[0], b = linear[1], c = linear[2], d = linear[3];
     const auto& k = curve.curve;
     const auto root = [&](int i) { return std::array{a * k[i] + c * k[i + 1], b * k[i] + d * k[i + 1]}; };
     const auto start = root(0), end = root(6);
