@@ -1092,6 +1092,20 @@ std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element)
     return out;
 }
 
+std::optional<std::array<double, 2>> segmentCrossing(const std::array<double, 2>& a, const std::array<double, 2>& b,
+                                                     const std::array<double, 2>& c, const std::array<double, 2>& d)
+{
+    const double rx = b[0] - a[0], ry = b[1] - a[1], sx = d[0] - c[0], sy = d[1] - c[1];
+    const double denominator = rx * sy - ry * sx;
+    if (denominator == 0)
+        return std::nullopt;
+    const double t = ((c[0] - a[0]) * sy - (c[1] - a[1]) * sx) / denominator;
+    const double u = ((c[0] - a[0]) * ry - (c[1] - a[1]) * rx) / denominator;
+    if (!(t > 0 && t < 1 && u > 0 && u < 1))
+        return std::nullopt;
+    return std::array<double, 2>{a[0] + t * rx, a[1] + t * ry};
+}
+
 std::optional<FilledPolygon> filledPolygon(const Subpath& subpath)
 {
     if (subpath.pieces.empty())

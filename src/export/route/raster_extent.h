@@ -154,6 +154,11 @@ struct FilledPolygon {
 };
 std::optional<FilledPolygon> filledPolygon(const Subpath& subpath);
 
+// Where segment a-b crosses segment c-d strictly inside both; nothing when they only touch or
+// run along each other.
+std::optional<std::array<double, 2>> segmentCrossing(const std::array<double, 2>& a, const std::array<double, 2>& b,
+                                                     const std::array<double, 2>& c, const std::array<double, 2>& d);
+
 // What an outline encloses and how long it is: the area of the polygon of its pieces' ends
 // (each subpath closed), the length of its pieces, and the sides that close its open subpaths.
 struct OutlineMeasure {

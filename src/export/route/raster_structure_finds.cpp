@@ -120,16 +120,11 @@ bool fillsPast(const SVGElement& e, const Extent& viewport, bool placed, const E
 bool crossesItself(const std::vector<std::array<double, 2>>& corners)
 {
     const std::size_t n = corners.size();
-    const auto side = [](const std::array<double, 2>& a, const std::array<double, 2>& b, const std::array<double, 2>& p) {
-        const double s = (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]);
-        return (s > 0) - (s < 0);
-    };
     for (std::size_t i = 0; i < n; ++i)
         for (std::size_t j = i + 2; j < n; ++j) {
             if (i == 0 && j + 1 == n)
                 continue; // (the closing side meets the first at the first corner)
-            const auto &a = corners[i], &b = corners[(i + 1) % n], &c = corners[j], &d = corners[(j + 1) % n];
-            if (side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0)
+            if (segmentCrossing(corners[i], corners[(i + 1) % n], corners[j], corners[(j + 1) % n]))
                 return true;
         }
     return false;

@@ -652,22 +652,6 @@ double twiceSignedArea(const std::vector<std::array<double, 2>>& ring)
     return area;
 }
 
-// Where segment a-b crosses segment c-d, strictly inside both; nothing when they only touch
-// or run along each other.
-std::optional<std::array<double, 2>> crossing(const std::array<double, 2>& a, const std::array<double, 2>& b,
-                                              const std::array<double, 2>& c, const std::array<double, 2>& d)
-{
-    const double rx = b[0] - a[0], ry = b[1] - a[1], sx = d[0] - c[0], sy = d[1] - c[1];
-    const double denominator = rx * sy - ry * sx;
-    if (denominator == 0)
-        return std::nullopt;
-    const double t = ((c[0] - a[0]) * sy - (c[1] - a[1]) * sx) / denominator;
-    const double u = ((c[0] - a[0]) * ry - (c[1] - a[1]) * rx) / denominator;
-    if (!(t > 0 && t < 1 && u > 0 && u < 1))
-        return std::nullopt;
-    return std::array<double, 2>{a[0] + t * rx, a[1] + t * ry};
-}
-
 // The signs of the loops a closed polygon that crosses itself makes (a figure eight's two
 // lobes wind opposite ways, a star's points and centre one way): each loop cut off where the
 // walk crosses its own track, then what is left; loops under a millionth of the ring's box
@@ -695,7 +679,7 @@ std::vector<int> loopSigns(const std::vector<std::array<double, 2>>& ring)
         for (bool cut = true; cut;) {
             cut = false;
             for (std::size_t j = track.size() - 1; j-- > 1;) {
-                if (const std::optional<std::array<double, 2>> at = crossing(track[j - 1], track[j], track.back(), next)) {
+                if (const std::optional<std::array<double, 2>> at = segmentCrossing(track[j - 1], track[j], track.back(), next)) {
                     std::vector<std::array<double, 2>> loop{*at};
                     loop.insert(loop.end(), track.begin() + static_cast<std::ptrdiff_t>(j), track.end());
                     note(loop);
