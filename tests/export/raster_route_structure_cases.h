@@ -1613,6 +1613,16 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"an olive circle outlined without a fill",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="none" stroke="#7d6c00" stroke-width="1.6"/></svg>)",
          {64, 1024}, {256}},
+        // A pixel parts where one engine's line stands apart from the paint on both its sides:
+        // a white disc outlined in black 1.2 units wide (0.48 px at 256 px) over a black field
+        // is an edge between black and white, alike (0 pixels from 192 to 266 px); over white,
+        // 21 to 39 pixels from 224 px.
+        {"a white disc outlined in black over a black field",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><rect width="640" height="480"/><circle cx="320.7" cy="240.5" r="150" fill="#fff" stroke="#000" stroke-width="1.2"/></svg>)",
+         {192, 224, 256, 266}, {}},
+        {"a white disc outlined in black over white",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="#fff" stroke="#000" stroke-width="1.2"/></svg>)",
+         {192}, {224, 256, 266}},
     };
 }
 

@@ -1077,6 +1077,10 @@ std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element)
             p = straightPiece(seg.fromX, seg.fromY, seg.x, seg.y);
             p.straight = false;
             p.startX = p.startY = p.endX = p.endY = 0;
+            {
+                Extent ignored;
+                alongArc(seg, ignored, [&p](double x, double y) { p.arcPoints.push_back({x, y}); });
+            }
             break;
         default: // L, H, V, Z
             p = straightPiece(seg.fromX, seg.fromY, seg.x, seg.y);

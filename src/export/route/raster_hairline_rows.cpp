@@ -15,15 +15,24 @@ constexpr double kJudgeChannel = 32;
 // The estimate counts up to 33 pixels where the flags are drawn alike (strokes over other
 // paint, which the estimate takes as the paper): it tells a part from twice the judge's count.
 constexpr int kEstimatePixels = 40;
-// Curves part from this many levels of contrast...
-constexpr double kCurveLeastLevels = 160;
-// ...and are told from this many pixels off: a wing of the Virgin Islands' eagle alone, 27 by
+// Curves are told from this many pixels off: a wing of the Virgin Islands' eagle alone, 27 by
 // the estimate, is 34 visibly off at 256 px. (The estimate takes the most measured at each
 // width, and any fill's contrast: San Marino's flag estimates 149 at 256 px, drawn 16 off.)
 constexpr double kCurveEstimatePixels = 24;
+// Counting the paint beside the curves, they are told from this many: the estimate so comes
+// within a third of the drawings' count where they part (25 to 29 pixels where it gives 20 to 24).
+constexpr double kCurveBesideEstimatePixels = 16;
 // A stroke's own fill counts from this width in pixels (outlines of fills near their colour
 // measured alike from 0.48 px; thinner, 0.2 to 0.3 px, some part: dark fills of gq, ky, vi).
 constexpr double kOwnFillLeastWidth = 0.45;
+// The paint beside a curve counts this far from its middle, in pixels (the judge's
+// neighbourhood: a pixel either side of the pixel the line crosses).
+constexpr double kSideReachPixels = 1.5;
+// ...while the line is under this many pixels wide. (Wider, the rates above run low on real
+// flags, up to three times, and the paint beside the line no longer makes up for it.)
+constexpr double kSideMostPixels = 0.5;
+// ...and where they take at least half of its pixels off.
+constexpr double kSideMostShare = 0.5;
 // A piece counts while it runs within this slope of an axis.
 constexpr double kNearAxisSlope = 0.2;
 // Lines further apart than this many pixels never share a pixel's neighbourhood (each tints
@@ -136,7 +145,7 @@ double hairlineCurveContrast(std::string_view stroke, std::string_view ownFill,
         int most = 0;
         for (std::size_t k = 0; k < 3; ++k)
             most = std::max(most, std::abs((*s)[k] - (*f)[k]));
-        if (most < kCurveLeastLevels)
+        if (most < kHairlineCurveLeastLevels)
             return most / 255.0;
     }
     return hairlineContrast(stroke, fills);
@@ -290,7 +299,7 @@ int hairlineRowsOff(const std::vector<HairlineStroke>& strokes, double scale, do
     return std::max(pageOff, librsvgOff);
 }
 
-double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scale)
+double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scale, bool sides)
 {
     // The share of a curve's pixels off by its width in pixels, black on white (the most
     // measured at each width, between them linearly).
@@ -309,7 +318,15 @@ double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scal
                 break;
             }
         const double levels = w >= kOwnFillLeastWidth ? stroke.curveLevels : stroke.levels;
-        const double contrast = std::clamp((levels - kCurveLeastLevels) / (255 - kCurveLeastLevels), 0.0, 1.0);
+        // (The paint on its sides read out to a pixel and a half, or as far as it was read.)
+        std::size_t reach = 0;
+        while (reach + 1 < kSideReaches && kSideReach[reach] * w < kSideReachPixels)
+            ++reach;
+        const double beside =
+            sides && w < kSideMostPixels && stroke.sideShares[reach] < kSideMostShare ? stroke.sideShares[reach] : 1;
+        const double contrast =
+            std::min(std::clamp((levels - kHairlineCurveLeastLevels) / (255 - kHairlineCurveLeastLevels), 0.0, 1.0),
+                     beside);
         off += stroke.curves * scale * rate * contrast;
     }
     return off;
@@ -317,7 +334,8 @@ double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scal
 
 bool hairlineCurvesPart(const std::vector<HairlineStroke>& strokes, double scale)
 {
-    return hairlineCurvesOff(strokes, scale) > kCurveEstimatePixels;
+    return hairlineCurvesOff(strokes, scale, false) > kCurveEstimatePixels &&
+           hairlineCurvesOff(strokes, scale, true) > kCurveBesideEstimatePixels;
 }
 
 bool hairlineRowsPart(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,

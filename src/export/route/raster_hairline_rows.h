@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "raster_extent.h"
+#include "raster_hairline_sides.h"
 
 namespace norv {
 
@@ -55,7 +56,13 @@ struct HairlineStroke {
     // How far a full pixel of it moves a channel along its curves once about half a pixel wide:
     // by its contrast with its own fill where it outlines one near its colour, else as `levels`.
     double curveLevels = 255;
+    // The share of its curves' pixels that may part by the paint on either side of them, read
+    // out to each reach of kSideReach (raster_hairline_sides.h; 1 where that is not told).
+    std::array<double, kSideReaches> sideShares{1, 1, 1, 1, 1, 1};
 };
+
+// Curves part from this many levels of contrast.
+inline constexpr double kHairlineCurveLeastLevels = 160;
 
 // The stroke of `outline` (in its own units) placed by `ctm` into the root's, measured from
 // the view box's corner (`originX`, `originY`), `width` wide in its own units and painted at
@@ -89,8 +96,9 @@ int hairlineRowsOff(const std::vector<HairlineStroke>& strokes, double scale, do
                     int height);
 
 // How many pixels the two models may put more than the judge's channel apart along the strokes'
-// curves no wider than a pixel at `scale` pixels per root unit (an estimate).
-double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scale);
+// curves no wider than a pixel at `scale` pixels per root unit (an estimate), with or without
+// the paint beside them (`sides`).
+double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scale, bool sides);
 
 // Whether those pixels may be more than the judge sees as alike.
 bool hairlineCurvesPart(const std::vector<HairlineStroke>& strokes, double scale);

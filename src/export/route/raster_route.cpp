@@ -17,6 +17,7 @@
 #include "export/route/raster_editor_files.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_hair_cover.h"
+#include "export/route/raster_hairline_sides.h"
 #include "export/route/raster_hunted.h"
 #include "export/route/raster_own_cover.h"
 #include "export/route/raster_paint_servers.h"
@@ -679,6 +680,9 @@ struct Context {
     // gradient: paint that hides the edges it lies under or over.
     bool paintWhole = true;
     bool opaqueFill = true;
+    // The same but for clips holding the whole of the root's box up to a hair (what lies
+    // inside the box is painted whole).
+    bool paintWholeInBox = true;
     std::string_view ownClipData;
     // The same for where it stands, though a use draws it too (known while no viewport or
     // resource stands above it; a symbol is drawn only by a use).
@@ -769,9 +773,10 @@ public:
 
         Context own = inherited;
         own.root = false;
-        own.paintWhole = inherited.paintWhole && name != "defs" && name != "symbol" && name != "mask" &&
-                         name != "clipPath" && name != "pattern" && name != "marker" && name != "switch" &&
-                         (name != "svg" || inherited.root);
+        const bool paints = name != "defs" && name != "symbol" && name != "mask" && name != "clipPath" &&
+                            name != "pattern" && name != "marker" && name != "switch" && (name != "svg" || inherited.root);
+        own.paintWhole = inherited.paintWhole && paints;
+        own.paintWholeInBox = inherited.paintWholeInBox && paints;
         own.inText = inherited.inText || name == "text";
         own.inClipPath = inherited.inClipPath || name == "clipPath";
         own.inPattern = inherited.inPattern || name == "pattern";
@@ -1067,6 +1072,7 @@ public:
         if (name == "path" && own.stroked)
             if (Problem p = curveCusps(element, own))
                 return p;
+        notePaintBelow(element, name, own);
         noteThinStroke(element, own);
         // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, or a curve along its chord, noted with the thin strokes' bands.
         if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
@@ -1483,6 +1489,31 @@ private:
         noteHairlineStroke(*outline, own);
     }
 
+    // The paint thin outlines may lie on (raster_hairline_sides.h), each fill as it is met.
+    void notePaintBelow(const SVGElement& element, std::string_view name, const Context& own)
+    {
+        if (own.inClipPath || (own.notDrawn && !own.drawnByUse) || own.invisible)
+            return;
+        if (name == "image" || name == "text" || name == "foreignObject") {
+            paintBelow_.anywhere();
+            return;
+        }
+        const bool shape = name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
+                           name == "polyline" || name == "polygon";
+        if (!shape || !own.filled)
+            return;
+        // (Drawn elsewhere or not surely where it stands: it may lie below anything.)
+        const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+        if (!outline || !own.ctmKnown || own.drawnByUse || own.hidden || !own.resource.empty() || own.inPattern ||
+            own.inMarker) {
+            paintBelow_.anywhere();
+            return;
+        }
+        const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+        const bool whole = own.opaqueFill && own.paintWholeInBox && own.opacity >= 1;
+        paintBelow_.fill(*outline, own.ctm, x, y, whole ? writtenColour(cssTrim(own.fillPaint)) : std::nullopt);
+    }
+
     // Measured on real flags (raster_hairline_rows.h): strokes the page draws as hairlines
     // tint the pixels around them, which counts where they lie close together.
     void noteHairlineStroke(const std::vector<Subpath>& outline, const Context& own)
@@ -1498,6 +1529,12 @@ private:
         const double boxWidth = doc_.rootBox ? (*doc_.rootBox)[2] : 0, boxHeight = doc_.rootBox ? (*doc_.rootBox)[3] : 0;
         HairlineStroke stroke = hairlineStroke(outline, own.ctm, x, y, own.strokeWidth, alpha, boxWidth, boxHeight);
         if (!stroke.segments.empty() || stroke.curves > 0) {
+            if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.strokePaint));
+                colour && stroke.curves > 0 && own.ctmKnown && !own.drawnByUse) {
+                const double across = own.strokeWidth * std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
+                stroke.sideShares = paintBelow_.curveShares(outline, own.ctm, x, y, across, *colour, alpha,
+                                                          kHairlineCurveLeastLevels);
+            }
             hairlineStrokes_.push_back(std::move(stroke));
             hairlinePaints_.push_back(own.strokePaint);
             // (Its own fill counts where it is surely painted whole and opaque, and lies inside
@@ -1785,6 +1822,12 @@ private:
                 noteOwnClip(*doc_.find(*target), own);
             } else if (!own.ctmKnown || !doc_.rootBox || !clipsNothingShown(*doc_.find(*target), own.ctm, *doc_.rootBox)) {
                 own.paintWhole = false;
+                // (A frame short of the box by a hair, as flags' clips are written, cuts nothing inside it.)
+                const std::array<double, 4>& b = doc_.rootBox ? *doc_.rootBox : std::array<double, 4>{};
+                const double hair = 1e-3 * std::max(b[2], b[3]);
+                own.paintWholeInBox = own.paintWholeInBox && own.ctmKnown && doc_.rootBox &&
+                                      clipsNothingShown(*doc_.find(*target), own.ctm,
+                                                        {b[0] + hair, b[1] + hair, b[2] - 2 * hair, b[3] - 2 * hair});
             }
             if (cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox" &&
                 holdsText(element))
@@ -2560,12 +2603,13 @@ private:
         if (property == "opacity" || property == "fill-opacity") {
             const std::optional<double> n = cssNumber(v);
             own.paintWhole = own.paintWhole && n && *n >= 1;
+            own.paintWholeInBox = own.paintWholeInBox && n && *n >= 1;
         }
         if ((property == "mask" || property == "filter") && cssTrim(v) != "none")
-            own.paintWhole = false;
+            own.paintWhole = own.paintWholeInBox = false;
         // Blended paint above an edge takes its colour from it.
         if (property == "mix-blend-mode" && cssTrim(v) != "normal")
-            own.paintWhole = false;
+            own.paintWhole = own.paintWholeInBox = false;
     }
 
     // Under a clip of its own outline only the path of the clip's data paints whole.
@@ -2576,7 +2620,7 @@ private:
                 const std::string* data = e->findAttr("d");
                 const std::string_view d = data ? cssTrim(*data) : std::string_view();
                 if (!own.ownClipData.empty() && own.ownClipData != d)
-                    own.paintWhole = false;
+                    own.paintWhole = own.paintWholeInBox = false;
                 own.ownClipData = d;
                 return;
             }
@@ -3167,6 +3211,7 @@ private:
     std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
     std::vector<ThinFoldRow> thinFoldRows_;
     std::vector<HairlineStroke> hairlineStrokes_;
+    PaintBelow paintBelow_; // (the fills met so far, for the thin outlines over them)
     // The stroke paints of hairline strokes, and the fills painted (as written).
     std::vector<std::string_view> hairlinePaints_, paintColours_;
     // The own fill of each hairline stroke (as written; empty where none is surely opaque).

@@ -1,0 +1,181 @@
+#include "raster_hairline_sides.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace norv {
+
+namespace {
+
+// 4/3 tan(π/8): a quarter of an ellipse as a cubic from its ends' tangents.
+constexpr double kQuarterArc = 0.5522847498;
+// Points a curve is laid at, and each side's sample along it.
+constexpr int kCurveSteps = 16;
+constexpr int kSamplesPerCurve = 3;
+
+using Point = std::array<double, 2>;
+
+Point cubicAt(const std::array<double, 8>& c, double t)
+{
+    const double u = 1 - t;
+    return {u * u * u * c[0] + 3 * u * u * t * c[2] + 3 * u * t * t * c[4] + t * t * t * c[6],
+            u * u * u * c[1] + 3 * u * u * t * c[3] + 3 * u * t * t * c[5] + t * t * t * c[7]};
+}
+
+// A piece as a cubic where it is curved and tells its shape (an ellipse's quarter from its
+// ends' tangents); nothing for a straight piece or an arc of path data (laid by its points).
+std::optional<std::array<double, 8>> pieceCubic(const OutlinePiece& p)
+{
+    if (p.straight)
+        return std::nullopt;
+    if (p.curve != std::array<double, 8>{})
+        return p.curve;
+    if (p.startX == 0 && p.startY == 0)
+        return std::nullopt;
+    return std::array<double, 8>{p.x0, p.y0, p.x0 + kQuarterArc * p.startX, p.y0 + kQuarterArc * p.startY,
+                                 p.x1 - kQuarterArc * p.endX, p.y1 - kQuarterArc * p.endY, p.x1, p.y1};
+}
+
+int channelDistance(const std::array<int, 3>& a, const std::array<int, 3>& b)
+{
+    int most = 0;
+    for (std::size_t k = 0; k < 3; ++k)
+        most = std::max(most, std::abs(a[k] - b[k]));
+    return most;
+}
+
+} // namespace
+
+void PaintBelow::fill(const std::vector<Subpath>& outline, const std::array<double, 6>& m, double originX,
+                      double originY, std::optional<std::array<int, 3>> colour)
+{
+    Layer layer;
+    layer.everywhere = false;
+    layer.colour = colour;
+    layer.left = layer.top = HUGE_VAL;
+    layer.right = layer.bottom = -HUGE_VAL;
+    const auto place = [&](double x, double y) {
+        return Point{m[0] * x + m[2] * y + m[4] - originX, m[1] * x + m[3] * y + m[5] - originY};
+    };
+    for (const Subpath& s : outline) {
+        if (s.pieces.empty())
+            continue;
+        std::vector<Point> ring{place(s.pieces.front().x0, s.pieces.front().y0)};
+        for (const OutlinePiece& p : s.pieces) {
+            if (const std::optional<std::array<double, 8>> c = pieceCubic(p))
+                for (int i = 1; i < kCurveSteps; ++i) {
+                    const Point q = cubicAt(*c, static_cast<double>(i) / kCurveSteps);
+                    ring.push_back(place(q[0], q[1]));
+                }
+            for (const Point& q : p.arcPoints)
+                ring.push_back(place(q[0], q[1]));
+            ring.push_back(place(p.x1, p.y1));
+        }
+        for (const Point& p : ring) {
+            if (!std::isfinite(p[0]) || !std::isfinite(p[1])) {
+                layers_.push_back({}); // (a shape that does not place lies anywhere)
+                return;
+            }
+            layer.left = std::min(layer.left, p[0]);
+            layer.right = std::max(layer.right, p[0]);
+            layer.top = std::min(layer.top, p[1]);
+            layer.bottom = std::max(layer.bottom, p[1]);
+        }
+        layer.rings.push_back(std::move(ring));
+    }
+    if (!layer.rings.empty())
+        layers_.push_back(std::move(layer));
+}
+
+std::optional<std::array<int, 3>> PaintBelow::colourAt(double x, double y) const
+{
+    for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
+        if (layer->everywhere)
+            return std::nullopt;
+        if (x < layer->left || x > layer->right || y < layer->top || y > layer->bottom)
+            continue;
+        int winding = 0;
+        for (const std::vector<Point>& ring : layer->rings)
+            for (std::size_t i = 0; i < ring.size(); ++i) {
+                const Point& a = ring[i];
+                const Point& b = ring[(i + 1) % ring.size()];
+                if ((a[1] <= y) != (b[1] <= y)) {
+                    const double cx = a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+                    if (cx > x)
+                        winding += b[1] > a[1] ? 1 : -1;
+                }
+            }
+        if (winding == 0)
+            continue;
+        // (Inside by either rule, or only by the non-zero one: which is not read here.)
+        if (winding % 2 == 0)
+            return std::nullopt;
+        return layer->colour;
+    }
+    return std::array<int, 3>{255, 255, 255};
+}
+
+std::array<double, kSideReaches> PaintBelow::curveShares(const std::vector<Subpath>& outline,
+                                                         const std::array<double, 6>& m, double originX,
+                                                         double originY, double width,
+                                                         const std::array<int, 3>& colour, double alpha,
+                                                         double least) const
+{
+    const auto place = [&](double x, double y) {
+        return Point{m[0] * x + m[2] * y + m[4] - originX, m[1] * x + m[3] * y + m[5] - originY};
+    };
+    const auto levels = [&](const std::optional<std::array<int, 3>>& side) {
+        return side ? alpha * channelDistance(colour, *side) : alpha * 255;
+    };
+    double weight = 0;
+    std::array<double, kSideReaches> counted{};
+    for (const Subpath& s : outline)
+        for (const OutlinePiece& p : s.pieces) {
+            if (p.straight)
+                continue;
+            const std::optional<std::array<double, 8>> c = pieceCubic(p);
+            for (int i = 0; i < kSamplesPerCurve; ++i) {
+                const double t = (i + 0.5) / kSamplesPerCurve;
+                Point at, ahead;
+                if (c) {
+                    const Point q = cubicAt(*c, t), a = cubicAt(*c, std::min(1.0, t + 1e-3)),
+                                b = cubicAt(*c, std::max(0.0, t - 1e-3));
+                    at = place(q[0], q[1]);
+                    const Point pa = place(a[0], a[1]), pb = place(b[0], b[1]);
+                    ahead = {pa[0] - pb[0], pa[1] - pb[1]};
+                } else if (p.arcPoints.size() >= 3) {
+                    const std::size_t k = std::clamp<std::size_t>(
+                        static_cast<std::size_t>(t * static_cast<double>(p.arcPoints.size())), 1, p.arcPoints.size() - 2);
+                    const Point& q = p.arcPoints[k];
+                    at = place(q[0], q[1]);
+                    const Point a = place(p.arcPoints[k + 1][0], p.arcPoints[k + 1][1]),
+                                b = place(p.arcPoints[k - 1][0], p.arcPoints[k - 1][1]);
+                    ahead = {a[0] - b[0], a[1] - b[1]};
+                } else {
+                    at = place(p.x0 + t * (p.x1 - p.x0), p.y0 + t * (p.y1 - p.y0));
+                    const Point a = place(p.x1, p.y1), b = place(p.x0, p.y0);
+                    ahead = {a[0] - b[0], a[1] - b[1]};
+                }
+                const double run = std::hypot(ahead[0], ahead[1]);
+                if (!(run > 0) || !std::isfinite(run))
+                    continue;
+                weight += p.length;
+                // Each side by the most it stands apart anywhere out to the reach, from just past
+                // the band on.
+                double left = 0, right = 0;
+                for (std::size_t r = 0; r < kSideReaches; ++r) {
+                    const double d = kSideReach[r] * width;
+                    const double nx = -ahead[1] / run * d, ny = ahead[0] / run * d;
+                    left = std::max(left, levels(colourAt(at[0] + nx, at[1] + ny)));
+                    right = std::max(right, levels(colourAt(at[0] - nx, at[1] - ny)));
+                    counted[r] += p.length * std::clamp((std::min(left, right) - least) / (255 - least), 0.0, 1.0);
+                }
+            }
+        }
+    std::array<double, kSideReaches> shares;
+    for (std::size_t r = 0; r < kSideReaches; ++r)
+        shares[r] = weight > 0 ? counted[r] / weight : 1;
+    return shares;
+}
+
+} // namespace norv

@@ -1,0 +1,57 @@
+#pragma once
+// What lies on either side of a thin outline (raster_hairline_rows.h). Along a curve, a pixel
+// parts where one engine's line is darker (or lighter) than anything around it on the other:
+// a ridge, which needs the stroke to stand apart from the paint on both of its sides. Drawn
+// (a circle 150 units round in a 640-unit flag, black, 0.8 and 1.6 units wide, 160 to 640 px):
+// a white disc outlined so on white is 37 pixels off at 256 px, on a black field 0 at every
+// size (the line is then an edge between black and white, whose moves the judge's
+// neighbourhood takes in), a black disc or a dark green one on white 0, a yellow disc on blue
+// 19, a red disc on the same red 21.
+#include <array>
+#include <optional>
+#include <vector>
+
+#include "raster_extent.h"
+
+namespace norv {
+
+// How far out from a thin outline's middle the paint on its sides is read, in its widths:
+// what lies within a pixel and a half of the line meets it in the judge's neighbourhood, and a
+// line w px wide reaches that at 1.5 / w widths.
+inline constexpr std::size_t kSideReaches = 6;
+inline constexpr std::array<double, kSideReaches> kSideReach{1, 2, 3, 4, 6, 10};
+
+// The paint met so far, layer by layer as it is painted, in the root's user units measured
+// from the view box's corner: each filled shape with its colour, or unknown.
+class PaintBelow {
+public:
+    // A shape filled with `colour` (nothing: a paint not surely one opaque colour), its
+    // outline in its own units placed by `ctm` into the root's, from (`originX`, `originY`).
+    void fill(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX, double originY,
+              std::optional<std::array<int, 3>> colour);
+    // Paint whose place is not told: it may lie anywhere below what is painted later.
+    void anywhere() { layers_.push_back({}); }
+
+    // The share of a stroke's curves (the outline placed as above, `width` wide in the root's
+    // units, painted `colour` at `alpha`) that counts as parting, for each reach of
+    // kSideReach: along each curve, its contrast with the paint on the side nearer its colour
+    // (the largest channel's distance times alpha, the most met out to the reach), counted
+    // from `least` levels up to full at 255. A side not told counts full.
+    std::array<double, kSideReaches> curveShares(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm,
+                                                 double originX, double originY, double width,
+                                                 const std::array<int, 3>& colour, double alpha, double least) const;
+
+private:
+    struct Layer {
+        std::vector<std::vector<std::array<double, 2>>> rings;
+        double left = 0, top = 0, right = 0, bottom = 0;
+        std::optional<std::array<int, 3>> colour;
+        bool everywhere = true;
+    };
+    // The colour at a point (the paper, white, where nothing is painted); nothing where it is
+    // not told (a paint of no single colour, a shape whose rule the point's winding leaves open).
+    std::optional<std::array<int, 3>> colourAt(double x, double y) const;
+    std::vector<Layer> layers_;
+};
+
+} // namespace norv
