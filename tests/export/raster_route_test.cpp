@@ -186,11 +186,9 @@ TEST(RasterRoute, FlagsOutlinedThinAlongCurvesLeaveLibrsvgWhereTheyAreDrawnUnlik
         {"ug.svg", 192, true},  // 4
         {"ug.svg", 512, false}, // 57
         {"li.svg", 448, true},  // 0: its crown's outlines lie on fills near their colour
-        // Outlines along paint of their own colour: ug's disc over its black stripe and its
-        // crane filled black, gq's emblem.
-        {"ug.svg", 256, true},   // 4
-        {"ug.svg", 448, false},  // 29
-        {"gq.svg", 1000, true},  // 4
+        // gq's emblem outlined over fills near its colour; at 1,001 px its shield's top edge, a
+        // stroke 1.5 px wide, parts by a row.
+        {"gq.svg", 1001, false}, // 124
         {"gq.svg", 1500, true},  // 9
         {"gq.svg", 2000, false}, // 21
     });

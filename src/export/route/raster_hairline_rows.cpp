@@ -322,8 +322,9 @@ double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scal
         std::size_t reach = 0;
         while (reach + 1 < kSideReaches && kSideReach[reach] * w < kSideReachPixels)
             ++reach;
-        const double beside =
-            sides && w < kSideMostPixels && stroke.sideShares[reach] < kSideMostShare ? stroke.sideShares[reach] : 1;
+        // (Its own fill's side counts only from the width such outlines are measured alike.)
+        const double share = (w >= kOwnFillLeastWidth ? stroke.sideShares : stroke.sideSharesOwnApart)[reach];
+        const double beside = sides && w < kSideMostPixels && share < kSideMostShare ? share : 1;
         const double contrast =
             std::min(std::clamp((levels - kHairlineCurveLeastLevels) / (255 - kHairlineCurveLeastLevels), 0.0, 1.0),
                      beside);

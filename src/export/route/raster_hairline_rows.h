@@ -59,6 +59,8 @@ struct HairlineStroke {
     // The share of its curves' pixels that may part by the paint on either side of them, read
     // out to each reach of kSideReach (raster_hairline_sides.h; 1 where that is not told).
     std::array<double, kSideReaches> sideShares{1, 1, 1, 1, 1, 1};
+    // ...the same with its own fill's side counted full (the thinnest outlines part over it).
+    std::array<double, kSideReaches> sideSharesOwnApart{1, 1, 1, 1, 1, 1};
 };
 
 // Curves part from this many levels of contrast.

@@ -83,11 +83,10 @@ void PaintBelow::fill(const std::vector<Subpath>& outline, const std::array<doub
         }
         layer.rings.push_back(std::move(ring));
     }
-    if (!layer.rings.empty())
-        layers_.push_back(std::move(layer));
+    layers_.push_back(std::move(layer)); // (kept in order even when it holds nothing)
 }
 
-std::optional<std::array<int, 3>> PaintBelow::colourAt(double x, double y) const
+std::optional<std::array<int, 3>> PaintBelow::colourAt(double x, double y, bool lastApart) const
 {
     for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
         if (layer->everywhere)
@@ -108,7 +107,7 @@ std::optional<std::array<int, 3>> PaintBelow::colourAt(double x, double y) const
         if (winding == 0)
             continue;
         // (Inside by either rule, or only by the non-zero one: which is not read here.)
-        if (winding % 2 == 0)
+        if (winding % 2 == 0 || (lastApart && layer == layers_.rbegin()))
             return std::nullopt;
         return layer->colour;
     }
@@ -119,7 +118,7 @@ std::array<double, kSideReaches> PaintBelow::curveShares(const std::vector<Subpa
                                                          const std::array<double, 6>& m, double originX,
                                                          double originY, double width,
                                                          const std::array<int, 3>& colour, double alpha,
-                                                         double least) const
+                                                         double least, bool lastApart) const
 {
     const auto place = [&](double x, double y) {
         return Point{m[0] * x + m[2] * y + m[4] - originX, m[1] * x + m[3] * y + m[5] - originY};
@@ -166,8 +165,8 @@ std::array<double, kSideReaches> PaintBelow::curveShares(const std::vector<Subpa
                 for (std::size_t r = 0; r < kSideReaches; ++r) {
                     const double d = kSideReach[r] * width;
                     const double nx = -ahead[1] / run * d, ny = ahead[0] / run * d;
-                    left = std::max(left, levels(colourAt(at[0] + nx, at[1] + ny)));
-                    right = std::max(right, levels(colourAt(at[0] - nx, at[1] - ny)));
+                    left = std::max(left, levels(colourAt(at[0] + nx, at[1] + ny, lastApart)));
+                    right = std::max(right, levels(colourAt(at[0] - nx, at[1] - ny, lastApart)));
                     counted[r] += p.length * std::clamp((std::min(left, right) - least) / (255 - least), 0.0, 1.0);
                 }
             }

@@ -680,9 +680,6 @@ struct Context {
     // gradient: paint that hides the edges it lies under or over.
     bool paintWhole = true;
     bool opaqueFill = true;
-    // The same but for clips holding the whole of the root's box up to a hair (what lies
-    // inside the box is painted whole).
-    bool paintWholeInBox = true;
     std::string_view ownClipData;
     // The same for where it stands, though a use draws it too (known while no viewport or
     // resource stands above it; a symbol is drawn only by a use).
@@ -773,10 +770,9 @@ public:
 
         Context own = inherited;
         own.root = false;
-        const bool paints = name != "defs" && name != "symbol" && name != "mask" && name != "clipPath" &&
-                            name != "pattern" && name != "marker" && name != "switch" && (name != "svg" || inherited.root);
-        own.paintWhole = inherited.paintWhole && paints;
-        own.paintWholeInBox = inherited.paintWholeInBox && paints;
+        own.paintWhole = inherited.paintWhole && name != "defs" && name != "symbol" && name != "mask" &&
+                         name != "clipPath" && name != "pattern" && name != "marker" && name != "switch" &&
+                         (name != "svg" || inherited.root);
         own.inText = inherited.inText || name == "text";
         own.inClipPath = inherited.inClipPath || name == "clipPath";
         own.inPattern = inherited.inPattern || name == "pattern";
@@ -1510,7 +1506,7 @@ private:
             return;
         }
         const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
-        const bool whole = own.opaqueFill && own.paintWholeInBox && own.opacity >= 1;
+        const bool whole = own.opaqueFill && own.paintWhole && own.opacity >= 1;
         paintBelow_.fill(*outline, own.ctm, x, y, whole ? writtenColour(cssTrim(own.fillPaint)) : std::nullopt);
     }
 
@@ -1532,8 +1528,13 @@ private:
             if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.strokePaint));
                 colour && stroke.curves > 0 && own.ctmKnown && !own.drawnByUse) {
                 const double across = own.strokeWidth * std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
+                // (Its own fill, when it has one, is the last paint met.)
+                const bool ownFill = own.filled && !own.inClipPath;
                 stroke.sideShares = paintBelow_.curveShares(outline, own.ctm, x, y, across, *colour, alpha,
-                                                          kHairlineCurveLeastLevels);
+                                                            kHairlineCurveLeastLevels, false);
+                stroke.sideSharesOwnApart = ownFill ? paintBelow_.curveShares(outline, own.ctm, x, y, across, *colour,
+                                                                              alpha, kHairlineCurveLeastLevels, true)
+                                                    : stroke.sideShares;
             }
             hairlineStrokes_.push_back(std::move(stroke));
             hairlinePaints_.push_back(own.strokePaint);
@@ -1822,12 +1823,6 @@ private:
                 noteOwnClip(*doc_.find(*target), own);
             } else if (!own.ctmKnown || !doc_.rootBox || !clipsNothingShown(*doc_.find(*target), own.ctm, *doc_.rootBox)) {
                 own.paintWhole = false;
-                // (A frame short of the box by a hair, as flags' clips are written, cuts nothing inside it.)
-                const std::array<double, 4>& b = doc_.rootBox ? *doc_.rootBox : std::array<double, 4>{};
-                const double hair = 1e-3 * std::max(b[2], b[3]);
-                own.paintWholeInBox = own.paintWholeInBox && own.ctmKnown && doc_.rootBox &&
-                                      clipsNothingShown(*doc_.find(*target), own.ctm,
-                                                        {b[0] + hair, b[1] + hair, b[2] - 2 * hair, b[3] - 2 * hair});
             }
             if (cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox" &&
                 holdsText(element))
@@ -2603,13 +2598,12 @@ private:
         if (property == "opacity" || property == "fill-opacity") {
             const std::optional<double> n = cssNumber(v);
             own.paintWhole = own.paintWhole && n && *n >= 1;
-            own.paintWholeInBox = own.paintWholeInBox && n && *n >= 1;
         }
         if ((property == "mask" || property == "filter") && cssTrim(v) != "none")
-            own.paintWhole = own.paintWholeInBox = false;
+            own.paintWhole = false;
         // Blended paint above an edge takes its colour from it.
         if (property == "mix-blend-mode" && cssTrim(v) != "normal")
-            own.paintWhole = own.paintWholeInBox = false;
+            own.paintWhole = false;
     }
 
     // Under a clip of its own outline only the path of the clip's data paints whole.
@@ -2620,7 +2614,7 @@ private:
                 const std::string* data = e->findAttr("d");
                 const std::string_view d = data ? cssTrim(*data) : std::string_view();
                 if (!own.ownClipData.empty() && own.ownClipData != d)
-                    own.paintWhole = own.paintWholeInBox = false;
+                    own.paintWhole = false;
                 own.ownClipData = d;
                 return;
             }
