@@ -86,11 +86,11 @@ void PaintBelow::fill(const std::vector<Subpath>& outline, const std::array<doub
     layers_.push_back(std::move(layer)); // (kept in order even when it holds nothing)
 }
 
-std::optional<std::array<int, 3>> PaintBelow::colourAt(double x, double y, bool lastApart) const
+PaintBelow::Met PaintBelow::colourAt(double x, double y) const
 {
     for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
         if (layer->everywhere)
-            return std::nullopt;
+            return {};
         if (x < layer->left || x > layer->right || y < layer->top || y > layer->bottom)
             continue;
         int winding = 0;
@@ -107,27 +107,26 @@ std::optional<std::array<int, 3>> PaintBelow::colourAt(double x, double y, bool 
         if (winding == 0)
             continue;
         // (Inside by either rule, or only by the non-zero one: which is not read here.)
-        if (winding % 2 == 0 || (lastApart && layer == layers_.rbegin()))
-            return std::nullopt;
-        return layer->colour;
+        if (winding % 2 == 0)
+            return {};
+        return {layer->colour, layer == layers_.rbegin()};
     }
-    return std::array<int, 3>{255, 255, 255};
+    return {std::array<int, 3>{255, 255, 255}, false};
 }
 
-std::array<double, kSideReaches> PaintBelow::curveShares(const std::vector<Subpath>& outline,
-                                                         const std::array<double, 6>& m, double originX,
-                                                         double originY, double width,
-                                                         const std::array<int, 3>& colour, double alpha,
-                                                         double least, bool lastApart) const
+PaintBelow::Shares PaintBelow::curveShares(const std::vector<Subpath>& outline, const std::array<double, 6>& m,
+                                           double originX, double originY, double width,
+                                           const std::array<int, 3>& colour, double alpha, double least) const
 {
     const auto place = [&](double x, double y) {
         return Point{m[0] * x + m[2] * y + m[4] - originX, m[1] * x + m[3] * y + m[5] - originY};
     };
-    const auto levels = [&](const std::optional<std::array<int, 3>>& side) {
-        return side ? alpha * channelDistance(colour, *side) : alpha * 255;
+    const auto levels = [&](const Met& side, bool lastApart) {
+        return side.colour && !(lastApart && side.last) ? alpha * channelDistance(colour, *side.colour) : alpha * 255;
     };
+    const auto part = [least](double nearer) { return std::clamp((nearer - least) / (255 - least), 0.0, 1.0); };
     double weight = 0;
-    std::array<double, kSideReaches> counted{};
+    Shares counted{};
     for (const Subpath& s : outline)
         for (const OutlinePiece& p : s.pieces) {
             if (p.straight)
@@ -161,20 +160,25 @@ std::array<double, kSideReaches> PaintBelow::curveShares(const std::vector<Subpa
                 weight += p.length;
                 // Each side by the most it stands apart anywhere out to the reach, from just past
                 // the band on.
-                double left = 0, right = 0;
+                double left = 0, right = 0, leftApart = 0, rightApart = 0;
                 for (std::size_t r = 0; r < kSideReaches; ++r) {
                     const double d = kSideReach[r] * width;
                     const double nx = -ahead[1] / run * d, ny = ahead[0] / run * d;
-                    left = std::max(left, levels(colourAt(at[0] + nx, at[1] + ny, lastApart)));
-                    right = std::max(right, levels(colourAt(at[0] - nx, at[1] - ny, lastApart)));
-                    counted[r] += p.length * std::clamp((std::min(left, right) - least) / (255 - least), 0.0, 1.0);
+                    const Met l = colourAt(at[0] + nx, at[1] + ny), o = colourAt(at[0] - nx, at[1] - ny);
+                    left = std::max(left, levels(l, false));
+                    right = std::max(right, levels(o, false));
+                    leftApart = std::max(leftApart, levels(l, true));
+                    rightApart = std::max(rightApart, levels(o, true));
+                    counted.beside[r] += p.length * part(std::min(left, right));
+                    counted.ownApart[r] += p.length * part(std::min(leftApart, rightApart));
                 }
             }
         }
-    std::array<double, kSideReaches> shares;
-    for (std::size_t r = 0; r < kSideReaches; ++r)
-        shares[r] = weight > 0 ? counted[r] / weight : 1;
-    return shares;
+    for (std::size_t r = 0; r < kSideReaches; ++r) {
+        counted.beside[r] = weight > 0 ? counted.beside[r] / weight : 1;
+        counted.ownApart[r] = weight > 0 ? counted.ownApart[r] / weight : 1;
+    }
+    return counted;
 }
 
 } // namespace norv

@@ -36,12 +36,14 @@ public:
     // units, painted `colour` at `alpha`) that counts as parting, for each reach of
     // kSideReach: along each curve, its contrast with the paint on the side nearer its colour
     // (the largest channel's distance times alpha, the most met out to the reach), counted
-    // from `least` levels up to full at 255. A side not told counts full, and so does the last
-    // fill met (the stroke's own) with `lastApart`.
-    std::array<double, kSideReaches> curveShares(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm,
-                                                 double originX, double originY, double width,
-                                                 const std::array<int, 3>& colour, double alpha, double least,
-                                                 bool lastApart) const;
+    // from `least` levels up to full at 255. A side not told counts full; and in `ownApart`,
+    // so does the last fill met (the stroke's own, when it has one).
+    struct Shares {
+        std::array<double, kSideReaches> beside{}, ownApart{};
+    };
+    Shares curveShares(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX,
+                       double originY, double width, const std::array<int, 3>& colour, double alpha,
+                       double least) const;
 
 private:
     struct Layer {
@@ -50,9 +52,14 @@ private:
         std::optional<std::array<int, 3>> colour;
         bool everywhere = true;
     };
-    // The colour at a point (the paper, white, where nothing is painted); nothing where it is
-    // not told (a paint of no single colour, a shape whose rule the point's winding leaves open).
-    std::optional<std::array<int, 3>> colourAt(double x, double y, bool lastApart) const;
+    // The colour at a point (the paper, white, where nothing is painted), and whether the last
+    // fill met gives it; nothing where it is not told (a paint of no single colour, a shape
+    // whose rule the point's winding leaves open).
+    struct Met {
+        std::optional<std::array<int, 3>> colour;
+        bool last = false;
+    };
+    Met colourAt(double x, double y) const;
     std::vector<Layer> layers_;
 };
 

@@ -1528,13 +1528,11 @@ private:
             if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.strokePaint));
                 colour && stroke.curves > 0 && own.ctmKnown && !own.drawnByUse) {
                 const double across = own.strokeWidth * std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
+                const PaintBelow::Shares shares =
+                    paintBelow_.curveShares(outline, own.ctm, x, y, across, *colour, alpha, kHairlineCurveLeastLevels);
+                stroke.sideShares = shares.beside;
                 // (Its own fill, when it has one, is the last paint met.)
-                const bool ownFill = own.filled && !own.inClipPath;
-                stroke.sideShares = paintBelow_.curveShares(outline, own.ctm, x, y, across, *colour, alpha,
-                                                            kHairlineCurveLeastLevels, false);
-                stroke.sideSharesOwnApart = ownFill ? paintBelow_.curveShares(outline, own.ctm, x, y, across, *colour,
-                                                                              alpha, kHairlineCurveLeastLevels, true)
-                                                    : stroke.sideShares;
+                stroke.sideSharesOwnApart = own.filled ? shares.ownApart : shares.beside;
             }
             hairlineStrokes_.push_back(std::move(stroke));
             hairlinePaints_.push_back(own.strokePaint);
