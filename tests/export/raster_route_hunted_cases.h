@@ -557,6 +557,13 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6" stroke-miterlimit="2"><rect y="2" width="1" height="1" stroke="gray" transform="rotate(-5.256E1,2 2)"/></pattern><g transform="translate(1.2e1 12)scale(2 1)translate(-12-12)"><rect width="19" height="19" fill="url(#p1)"/></g></svg>)~"},
         {"1740-2073", "a CSS filter on a stroke",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g style="filter:opacity(1);flood-opacity:0"><line y1="7" x2="11" y2="6.767" stroke="#3366cc" stroke-width="2"/></g></svg>)~"},
+        // Mitred corners in a symbol moved across the miter limit: a rectangle under a limit a
+        // hair past √2 by the use's skew (363 pixels visibly at 256 px), a polyline by its own
+        // uneven scale (310). The rules measured only what a use of a group places.
+        {"1934-2315", "across the miter limit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1"><rect x="8" y="7" width="1" height="8" stroke="rgba(20,40,160,1)" stroke-width="4" stroke-miterlimit="1.4142136"/></symbol><use xlink:href="#s1" transform="matrix(0.815 0.052 0.231 1.055 0 0)"/></svg>)~"},
+        {"1853-2839", "across the miter limit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1"><polyline points="20 7 16 16 13 12" stroke="rgba(20,40,160,1)" stroke-width="4" transform="translate(12 12) scale(0.355 1.432) translate(-12 -12)"/></symbol><use href="#s1"/></svg>)~"},
     };
 }
 

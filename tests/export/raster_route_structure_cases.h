@@ -193,6 +193,21 @@ inline std::vector<StructureCase> structureCases()
         // A marker a group sets, on a path under skewY(-10): the corner stays below the limit
         // (under skewY(-26) it parts: sizedStructureCases()).
         {"a marker a group sets, its corner left below the miter limit by the path's skew", kept, icon(R"~(<marker id="m1" markerWidth="6" markerHeight="6" style="overflow:visible"><polygon points="1.408 1.214 2.086 2.021 0.682 2.339" stroke="#36c"/></marker><g style="marker-end:url(#m1)"><path d="M4 4L12 10" transform="skewY(-10)"/></g>)~")},
+        // The same in a symbol a use draws (the hunt's 1934-2315 and 1853-2839): its view box
+        // fitted to the use's size under the use's skew, or placed through a group another use
+        // skews (181 pixels visibly at 256 px); near misses drawn alike: a limit of 2 under the
+        // same skew, a polyline's own scale(0.6 1.2) (ratio 1.98, 3.51 placed, under 4), and the
+        // view box fitted evenly.
+        {"a symbol's corner its use's skew moves across the miter limit", "across the miter limit",
+         icon(R"~(<symbol id="s1" viewBox="0 0 12 24"><rect x="8" y="7" width="1" height="8" stroke="#1428a0" stroke-width="4" stroke-miterlimit="1.4142136"/></symbol><use xlink:href="#s1" width="24" height="24" transform="matrix(0.815 0.052 0.231 1.055 0 0)"/>)~")},
+        {"a symbol's corner a use of its use's group skews across the miter limit", "across the miter limit",
+         icon(R"~(<symbol id="s1"><rect x="8" y="7" width="1" height="8" stroke="#1428a0" stroke-width="4" stroke-miterlimit="1.4142136"/></symbol><g id="g1"><use xlink:href="#s1"/></g><use xlink:href="#g1" transform="matrix(0.815 0.052 0.231 1.055 0 0)"/>)~")},
+        {"a symbol's corner its use's skew leaves below the miter limit", kept,
+         icon(R"~(<symbol id="s1"><rect x="8" y="7" width="1" height="8" stroke="#1428a0" stroke-width="4" stroke-miterlimit="2"/></symbol><use xlink:href="#s1" transform="matrix(0.815 0.052 0.231 1.055 0 0)"/>)~")},
+        {"a symbol's corner its own uneven scale leaves below the miter limit", kept,
+         icon(R"~(<symbol id="s1"><polyline points="20 7 16 16 13 12" stroke="#1428a0" stroke-width="4" transform="translate(12 12) scale(0.6 1.2) translate(-12 -12)"/></symbol><use href="#s1"/>)~")},
+        {"a symbol's corner its view box fitted evenly keeps", kept,
+         icon(R"~(<symbol id="s1" viewBox="0 0 12 24"><rect x="8" y="7" width="1" height="8" stroke="#1428a0" stroke-width="4" stroke-miterlimit="1.4142136"/></symbol><use xlink:href="#s1" width="24" height="24"/>)~")},
         // A pattern's view box stretched to fill its tile (2.4 × 1.6: a corner of ratio 2.61
         // at 1.93 under a limit of 2; 924 pixels at 256 px), and the tile stretched evenly.
         {"a pattern's corner its stretched view box moves across the miter limit", "across the miter limit",

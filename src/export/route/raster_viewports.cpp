@@ -19,24 +19,30 @@ std::optional<std::array<double, 6>> nestedViewportMatrix(const SVGElement& svg)
     const std::optional<double> height = userUnits(svg, "height", std::nullopt);
     if (!x || !y || !width || !height || !(*width > 0) || !(*height > 0))
         return std::nullopt;
-    const std::string* box = svg.findAttr("viewBox");
+    return viewBoxPlacement(svg, *x, *y, *width, *height);
+}
+
+std::optional<std::array<double, 6>> viewBoxPlacement(const SVGElement& boxed, double x, double y, double width,
+                                                      double height)
+{
+    const std::string* box = boxed.findAttr("viewBox");
     if (!box)
-        return std::array<double, 6>{1, 0, 0, 1, *x, *y};
+        return std::array<double, 6>{1, 0, 0, 1, x, y};
     const std::vector<double> n = parseNumberList(*box);
-    if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0))
+    if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0) || !(width > 0) || !(height > 0))
         return std::nullopt;
-    double sx = *width / n[2], sy = *height / n[3];
-    const std::string aspect(cssTrim(svg.attr("preserveAspectRatio").value_or("xMidYMid meet")));
+    double sx = width / n[2], sy = height / n[3];
+    const std::string aspect(cssTrim(boxed.attr("preserveAspectRatio").value_or("xMidYMid meet")));
     double alignX = 0, alignY = 0;
     if (aspect != "none") {
         sx = sy = aspect.find("slice") != std::string::npos ? std::max(sx, sy) : std::min(sx, sy);
         const auto share = [&](const char* min, const char* max) {
             return aspect.find(min) != std::string::npos ? 0.0 : aspect.find(max) != std::string::npos ? 1.0 : 0.5;
         };
-        alignX = share("xMin", "xMax") * (*width - n[2] * sx);
-        alignY = share("YMin", "YMax") * (*height - n[3] * sy);
+        alignX = share("xMin", "xMax") * (width - n[2] * sx);
+        alignY = share("YMin", "YMax") * (height - n[3] * sy);
     }
-    return std::array<double, 6>{sx, 0, 0, sy, *x + alignX - sx * n[0], *y + alignY - sy * n[1]};
+    return std::array<double, 6>{sx, 0, 0, sy, x + alignX - sx * n[0], y + alignY - sy * n[1]};
 }
 
 std::optional<Extent> rectangleInOwnUnits(const Extent& clip, const std::array<double, 6>& given)
