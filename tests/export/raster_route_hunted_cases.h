@@ -733,6 +733,10 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
         // librsvg none (32 pixels visibly at 256 px, 8 at 64 px).
         {"1583-2699",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><line x1="180" x2="4" stroke="currentColor" stroke-width="3"/></svg></svg>)~"},
+        // A closed polygon of two points 1e-5 apart, capped round, at the picture's corner:
+        // librsvg draws a quarter dot, the page nothing (24 pixels visibly at 256 px).
+        {"1905-2352",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><polygon points="0 0 1e-5 1e-5" stroke="#3366cc" stroke-linecap="round"/></svg>)~"},
     };
 }
 

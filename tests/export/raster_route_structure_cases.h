@@ -1628,6 +1628,27 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"an olive circle outlined without a fill",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="none" stroke="#7d6c00" stroke-width="1.6"/></svg>)",
          {64, 1024}, {256}},
+        // A closed subpath spanning next to nothing (the hunt's 1905-2352): cairo, rounding its
+        // points to 1/256 of a pixel, draws it as one of no length (round or square caps, no
+        // join), the page as a closed one (a round join, no cap) until it spans about 6e-5 px.
+        // A ten-thousandth of a unit: unlike from 16 to 384 px, alike from 512; a hundred-
+        // thousandth: alike from 64 to 128 px, unlike from 192 (at 16 px its square cap is the
+        // family of a line of no length). Drawn alike: butt caps with mitred or bevelled joins,
+        // an open polyline, a closed one of no length, a hundredth of a unit.
+        {"a closed polygon a ten-thousandth long, joined round",
+         icon(R"~(<polygon points="12 12 12 12.0001" stroke="#36c" stroke-width="2" stroke-linejoin="round"/>)~"), {1024}, {64, 256}},
+        {"a closed path a hundred-thousandth long, capped square",
+         icon(R"~(<path d="M12 12h1e-5z" stroke="#36c" stroke-width="2" stroke-linecap="square"/>)~"), {64}, {256}},
+        {"a closed polygon a ten-thousandth long, capped butt and mitred",
+         icon(R"~(<polygon points="12 12 12 12.0001" stroke="#36c" stroke-width="2"/>)~"), {64, 256, 1024}, {}},
+        {"a closed polygon a ten-thousandth long, bevelled",
+         icon(R"~(<polygon points="12 12 12 12.0001" stroke="#36c" stroke-width="2" stroke-linejoin="bevel"/>)~"), {64, 256, 1024}, {}},
+        {"an open polyline a ten-thousandth long, capped round",
+         icon(R"~(<polyline points="12 12 12 12.0001" stroke="#36c" stroke-width="2" stroke-linecap="round"/>)~"), {64, 256, 1024}, {}},
+        {"a closed polygon of no length, capped round",
+         icon(R"~(<polygon points="12 12 12 12" stroke="#36c" stroke-width="2" stroke-linecap="round"/>)~"), {64, 256, 1024}, {}},
+        {"a closed polygon a hundredth long, capped round",
+         icon(R"~(<polygon points="12 12 12 12.01" stroke="#36c" stroke-width="2" stroke-linecap="round"/>)~"), {64, 256, 1024}, {}},
     };
 }
 

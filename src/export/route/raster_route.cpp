@@ -2007,6 +2007,12 @@ private:
             return "a line of no length with square caps under a scale";
         if (const std::optional<ScaleBand> band = squareCapOfNoLengthBand(element, own.stroked, own.squareCaps))
             thinStrokes_.push_back(*band); // (librsvg's below a scale, as a thin stroke's band)
+        // Found by the differential hunt (raster_caps_of_no_length.h): a closed subpath spanning
+        // next to nothing, noted with the thin strokes' bands.
+        if (own.stroked && own.inPlaceKnown && !own.notDrawn)
+            if (const auto band = closedSpeckBand(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]},
+                                                  own.squareCaps || own.dash.roundCaps, own.roundJoins))
+                thinStrokes_.push_back(*band);
         // librsvg caps each dash otherwise when the caps are square.
         if (own.squareCaps && own.dashed &&
             (name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
