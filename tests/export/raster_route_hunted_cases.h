@@ -416,6 +416,10 @@ inline std::vector<HuntedCase> huntedCases()
         // beside it fills nothing).
         {"1156-924", "outside its clip path along its edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1"><path d="M24 24L24 0L0 24Z"/></clipPath><path d="M0 24L0 0L24 0ZM0 24L24 24" clip-path="url(#c1)"/></svg>)~"},
+        // The same where the clip's triangle is left open (the fill closes it along the shared
+        // diagonal) and repeats a corner: the rule read only its pieces' starts.
+        {"1936-1874", "outside its clip path along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c5"><path d="M0 0L24 0L24 0L0 24"/></clipPath><path d="M24 0H24V24H0Z" clip-path="url(#c5)"/></svg>)~"},
         // A blur across the edge of a view box sliced to the root's size.
         {"1078-434", "reaches past the root's view box",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f1" y="-2" height="28"><feGaussianBlur stdDeviation="1"/></filter><ellipse cx="14" cy="9" rx="12" ry="5" filter="url(#f1)"/></svg>)~"},

@@ -112,13 +112,17 @@ bool filledSideAlongClipEdge(const SVGElement& element, const SVGElement& clipPa
     const std::optional<std::vector<Subpath>> clipOutline = strokeOutline(*clip);
     if (!clipOutline || clipOutline->size() != 1)
         return false;
+    // Its corners as the fill closes it (an open subpath along its closing side too), those a
+    // piece of no length repeats once.
+    const std::optional<FilledPolygon> polygon = filledPolygon(clipOutline->front());
+    if (!polygon)
+        return false;
     std::vector<std::array<double, 2>> corners;
-    for (const OutlinePiece& piece : clipOutline->front().pieces) {
-        if (!piece.straight)
-            return false;
-        if (piece.length > 0)
-            corners.push_back({piece.x0, piece.y0});
-    }
+    for (const std::array<double, 2>& c : polygon->corners)
+        if (corners.empty() || c != corners.back())
+            corners.push_back(c);
+    while (corners.size() > 1 && corners.back() == corners.front())
+        corners.pop_back();
     const std::optional<std::vector<std::array<double, 2>>> points = filledSides(element);
     if (corners.size() < 3 || !points || points->empty())
         return false;
