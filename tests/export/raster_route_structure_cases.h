@@ -1641,6 +1641,21 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         // thousandth: alike from 64 to 128 px, unlike from 192 (at 16 px its square cap is the
         // family of a line of no length). Drawn alike: butt caps with mitred or bevelled joins,
         // an open polyline, a closed one of no length, a hundredth of a unit.
+        // A round-capped dash starting a little before a curved path's open end (the hunt's
+        // 1872-1290, drawn through a use: 0.038 unit, 21 pixels visibly at 64 px): the engines
+        // measure the curve apart by up to about a sixth of a pixel, so it parts while the gap
+        // spans some hundredths to a sixth of a pixel, and its dot some pixels. 0.038 unit:
+        // unlike at 64 px, alike from 96; 0.02: unlike at 64 to 128, alike from 192; 0.1 and
+        // more: alike at 32 px and up.
+        {"a round dash starting 0.038 unit before a curve's end (1872-1290)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0
+	2.4e1 24"><defs><path d="M 0,0 C 0,2.4e1 24 .1 24
+	0" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-dasharray="0.5,3" id="u1"/></defs><use href="#u1" x="-4" y="2.682"/></svg>)~",
+         {256}, {64}},
+        {"a round dash starting 0.02 unit before a curve's end",
+         icon(R"~(<path d="M 0,0 C 0,24 24 .1 24 0" stroke="#000" stroke-width="2" stroke-linecap="round" stroke-dasharray="0.5,3.001805" transform="translate(-4 2.682)"/>)~"), {256}, {64}},
+        {"a round dash starting a tenth of a unit before a curve's end",
+         icon(R"~(<path d="M 0,0 C 0,24 24 .1 24 0" stroke="#000" stroke-width="2" stroke-linecap="round" stroke-dasharray="0.5,2.993805" transform="translate(-4 2.682)"/>)~"), {64, 256}, {}},
         {"a closed polygon a ten-thousandth long, joined round",
          icon(R"~(<polygon points="12 12 12 12.0001" stroke="#36c" stroke-width="2" stroke-linejoin="round"/>)~"), {1024}, {64, 256}},
         {"a closed path a hundred-thousandth long, capped square",

@@ -1132,6 +1132,12 @@ public:
             const double band = (side > 0 ? side : 24.0) / 2560 / std::max(own.stretch, 1e-9);
             if (Problem p = dashBoundaryAtACorner(element, own.dash, band))
                 return p;
+            // Farther before it, while the gap spans a few hundredths to a sixth of a pixel and
+            // the dot some pixels.
+            if (const double gap = roundDashBeforeACurvedEnd(element, own.dash); gap > 0 && own.strokeWidth < 1e9)
+                (own.drawnByUse ? usedThinStrokes_ : thinStrokes_)
+                    .push_back({std::max(kCurvedEndDashFromPixels / gap, kCurvedEndDotPixels / own.strokeWidth) / own.stretch,
+                                kCurvedEndDashUpToPixels / (gap * std::max(own.shrink, 1e-300))});
         }
         // Found by the differential hunt (raster_cusps.h).
         if (name == "path" && own.filled && filledCurveTurnedAtAnEnd(element))
@@ -2768,7 +2774,14 @@ public:
     }
     // The repeated pattern tiles painted, with their thinnest content.
     const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
-    const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
+    // (Those a use draws widened by how much the uses may stretch and shrink them.)
+    std::vector<ScaleBand> thinStrokes() const
+    {
+        std::vector<ScaleBand> bands = thinStrokes_;
+        for (const ScaleBand& b : usedThinStrokes_)
+            bands.push_back({b.from / std::max(1.0, useStretch_), b.upTo / std::min(1.0, useShrink_)});
+        return bands;
+    }
     const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
     // Each hairline stroke's levels scaled by its contrast with the fills and the paper (along
     // its curves, with its own fill where it has one).
@@ -3220,7 +3233,7 @@ private:
     std::vector<const SVGElement*> ownOutlinePaths_;                  // the paths they are
     OpaqueCover cover_; // the opaque paint met
     HairCover hairCover_; // closing hairs, and the opaque paint above each
-    std::vector<ScaleBand> thinStrokes_;
+    std::vector<ScaleBand> thinStrokes_, usedThinStrokes_;
     // The stretches of each nested viewport's edges along which a fill drawn so far lies.
     std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
     std::vector<ThinFoldRow> thinFoldRows_;
