@@ -1660,6 +1660,9 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<polygon points="12 12 12 12.0001" stroke="#36c" stroke-width="2" stroke-linejoin="round"/>)~"), {1024}, {64, 256}},
         {"a closed path a hundred-thousandth long, capped square",
          icon(R"~(<path d="M12 12h1e-5z" stroke="#36c" stroke-width="2" stroke-linecap="square"/>)~"), {64}, {256}},
+        // The same drawn by a use: a symbol's speck a quarter as long, the use scaling it 4 times.
+        {"a closed speck a use scales to a ten-thousandth of a unit",
+         icon(R"~(<symbol id="s"><polygon points="12 12 12 12.000025" stroke="#36c" stroke-width="0.5" stroke-linecap="round"/></symbol><use href="#s" transform="translate(-36 -36) scale(4)"/>)~"), {1024}, {64, 256}},
         {"a closed polygon a ten-thousandth long, capped butt and mitred",
          icon(R"~(<polygon points="12 12 12 12.0001" stroke="#36c" stroke-width="2"/>)~"), {64, 256, 1024}, {}},
         {"a closed polygon a ten-thousandth long, bevelled",

@@ -2019,6 +2019,9 @@ private:
             if (const auto band = closedSpeckBand(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]},
                                                   own.squareCaps || own.dash.roundCaps, own.roundJoins))
                 thinStrokes_.push_back(*band);
+        // And as each use places it (after the walk).
+        if (own.stroked && own.drawnByUse && own.sinceTargetKnown && (own.squareCaps || own.dash.roundCaps || own.roundJoins))
+            usedSpecks_.push_back({own.useTarget, own.sinceTarget, &element, own.squareCaps || own.dash.roundCaps, own.roundJoins});
         // librsvg caps each dash otherwise when the caps are square.
         if (own.squareCaps && own.dashed &&
             (name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
@@ -2340,6 +2343,19 @@ public:
     static bool unevenOrSkewed(const std::array<double, 6>& m)
     {
         return std::abs(m[1] + m[2]) > 1e-9 || std::abs(m[0] - m[3]) > 1e-9;
+    }
+
+    // The closed specks a use draws, judged as each use places them (raster_caps_of_no_length.h).
+    void specksWherePlaced()
+    {
+        for (const UsedSpeck& speck : usedSpecks_)
+            if (const auto placed = usePlacements_.find(speck.target); placed != usePlacements_.end())
+                for (const std::array<double, 6>& ctm : placed->second) {
+                    const std::array<double, 6> m = compose(ctm, speck.sinceTarget);
+                    if (const auto band = closedSpeckBand(*speck.element, {m[0], m[1], m[2], m[3]}, speck.capsDrawn,
+                                                          speck.roundJoins))
+                        thinStrokes_.push_back(*band);
+                }
     }
 
     Problem blurThroughUses() const
@@ -3216,6 +3232,14 @@ private:
         double strokeWidth;
     };
     std::vector<UsedMitre> usedMitres_, resourceMitres_;
+    // A stroked element a use draws whose closed subpaths may be specks (closedSpeckBand()).
+    struct UsedSpeck {
+        std::string_view target;
+        std::array<double, 6> sinceTarget;
+        const SVGElement* element;
+        bool capsDrawn, roundJoins;
+    };
+    std::vector<UsedSpeck> usedSpecks_;
     std::map<std::string, std::vector<std::array<double, 6>>, std::less<>> usePlacements_, contentPlacements_;
     // The uses inside each used element: the target each places and how, in the element's units.
     std::map<std::string_view, std::vector<std::pair<std::string_view, std::array<double, 6>>>> usesInTargets_;
@@ -3393,6 +3417,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     if (Problem p = walk.visit(*parsed.root, start, top, 0))
         return RasterRoute::web(*p);
     walk.placeNestedUses();
+    walk.specksWherePlaced();
     if (Problem p = walk.blurThroughUses())
         return RasterRoute::web(*p);
     // Found by the differential hunt: mitres moved across the limit where a use or a resource places them.
