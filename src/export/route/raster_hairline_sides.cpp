@@ -52,8 +52,6 @@ void PaintBelow::fill(const std::vector<Subpath>& outline, const std::array<doub
     Layer layer;
     layer.everywhere = false;
     layer.colour = colour;
-    layer.left = layer.top = HUGE_VAL;
-    layer.right = layer.bottom = -HUGE_VAL;
     const auto place = [&](double x, double y) {
         return Point{m[0] * x + m[2] * y + m[4] - originX, m[1] * x + m[3] * y + m[5] - originY};
     };
@@ -76,10 +74,7 @@ void PaintBelow::fill(const std::vector<Subpath>& outline, const std::array<doub
                 layers_.push_back({}); // (a shape that does not place lies anywhere)
                 return;
             }
-            layer.left = std::min(layer.left, p[0]);
-            layer.right = std::max(layer.right, p[0]);
-            layer.top = std::min(layer.top, p[1]);
-            layer.bottom = std::max(layer.bottom, p[1]);
+            layer.box.add(p[0], p[1]);
         }
         layer.rings.push_back(std::move(ring));
     }
@@ -91,7 +86,7 @@ PaintBelow::Met PaintBelow::colourAt(double x, double y) const
     for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
         if (layer->everywhere)
             return {};
-        if (x < layer->left || x > layer->right || y < layer->top || y > layer->bottom)
+        if (layer->box.empty || x < layer->box.x0 || x > layer->box.x1 || y < layer->box.y0 || y > layer->box.y1)
             continue;
         int winding = 0;
         for (const std::vector<Point>& ring : layer->rings)

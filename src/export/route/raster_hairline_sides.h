@@ -48,7 +48,7 @@ public:
 private:
     struct Layer {
         std::vector<std::vector<std::array<double, 2>>> rings;
-        double left = 0, top = 0, right = 0, bottom = 0;
+        Extent box;
         std::optional<std::array<int, 3>> colour;
         bool everywhere = true;
     };
