@@ -1837,6 +1837,10 @@ private:
                     return p;
                 if (Problem p = noiseShrunk(*doc_.find(*target), own.shrink))
                     return p;
+                if (Problem p = noiseStepped(*doc_.find(*target)))
+                    return p;
+                if (Problem p = own.ctmKnown ? noiseShifted(*doc_.find(*target), own.ctm) : std::nullopt)
+                    return p;
                 if (Problem p = blurOfNoDeviationInSRGB(*doc_.root, *doc_.find(*target), !rules_.empty()))
                     return p;
                 // (Nothing is drawn of an editor's hidden layer.)
