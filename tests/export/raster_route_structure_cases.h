@@ -784,6 +784,13 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f1" height="16"><feTurbulence baseFrequency="0.2"/></filter><g><rect x="-9" y="-2" width="9" height="2" filter="url(#f1)"/></g>)~")},
         {"noise on a line reaching a tenth of a unit into a nested viewport", kept,
          icon(R"~(<filter id="f1" height="16"><feTurbulence baseFrequency="0.2"/></filter><svg width="20" height="9"><line x1="0.1" y1="0.1" x2="-9" y2="-2" filter="url(#f1)"/></svg>)~")},
+        // So in a nested viewport whose overflow is visible, stroked wholly left of the picture
+        // (the hunt's 1959-88 as found: 10,427 pixels visibly at 256 px); its stroke reaching a
+        // unit into the picture, alike.
+        {"noise on a line left of the picture in a viewport whose overflow is visible", "wholly outside the picture",
+         icon(R"~(<filter id="f1" filterUnits="userSpaceOnUse" x="-2" y="-2" width="28" height="16"><feTurbulence baseFrequency="0.2"/></filter><svg width="20" height="9" viewBox="0 0 24 12" overflow="visible"><line x1="-6" y1="16" x2="-9" y2="-2" stroke="#000" stroke-width="4" filter="url(#f1)"/></svg>)~")},
+        {"noise on a line reaching into the picture from a viewport whose overflow is visible", kept,
+         icon(R"~(<filter id="f1" filterUnits="userSpaceOnUse" x="-2" y="-2" width="28" height="16"><feTurbulence baseFrequency="0.2"/></filter><svg width="20" height="9" viewBox="0 0 24 12" overflow="visible"><line x1="-1" y1="16" x2="-2" y2="-2" stroke="#000" stroke-width="4" filter="url(#f1)"/></svg>)~")},
         // Noise through a discrete transfer: each engine's noise lands on the other side of a
         // step in many pixels (1926-2940: 52 pixels visibly at 256 px; any step seen parting at
         // 1,024 px). Through a table, a line or a gamma function, alike at 64-1,024 px.
