@@ -1613,6 +1613,23 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"an olive circle outlined without a fill",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="none" stroke="#7d6c00" stroke-width="1.6"/></svg>)",
          {64, 1024}, {256}},
+        // Dense dashes round a curve, fanning across a stroke several pixels wide: finer than a
+        // pixel toward its inner side, covered more by librsvg (the hunt's 1972-1612: dashes of
+        // 0.3 unit on a circle of radius 4.8 under a 3.34-unit stroke, 25 pixels visibly at
+        // 64 px; 0.4 unit under a 2-unit stroke on a radius of 8, 27 pixels at 64 px; 0.2 unit
+        // along an arch under 4.5 units, 40 pixels at 64 px). Along a straight line, or a dash
+        // of 0.3 with gaps of 2 round the circle, alike.
+        {"dense dashes round a circle drawn as an ellipse (1972-1612)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><ellipse cy="14" rx="4.8" stroke="currentColor" stroke-width="3.342" stroke-dasharray="0.30000000000000004" fill="url(#p1)"/></svg>)~",
+         {16, 32}, {64, 256}},
+        {"dense dashes round a circle under a 2-unit stroke",
+         icon(R"~(<circle cx="12" cy="12" r="8" fill="none" stroke="#000" stroke-width="2" stroke-dasharray="0.4"/>)~"), {32}, {64}},
+        {"dense dashes along an arch",
+         icon(R"~(<path d="M3 16Q12 -8 21 16" fill="none" stroke="#000" stroke-width="4.5" stroke-dasharray="0.2"/>)~"), {}, {64, 256}},
+        {"dense dashes along a straight line",
+         icon(R"~(<path d="M4 5L20 19" fill="none" stroke="#000" stroke-width="4.5" stroke-dasharray="0.2"/>)~"), {64, 256, 1024}, {}},
+        {"short dashes spaced round a circle",
+         icon(R"~(<circle cx="12" cy="12" r="4.8" fill="none" stroke="#000" stroke-width="3.342" stroke-dasharray="0.3 2"/>)~"), {64, 256}, {}},
     };
 }
 

@@ -95,6 +95,22 @@ inline constexpr double kShortDashStrokePixels = 24;
 // none; the caller knows the stretch).
 double shortDashesOnCurvesScale(const SVGElement& element, std::string_view dashes, double strokeWidth);
 
+// Dense dashes on a curved outline (as shortDashesOnCurvesScale() takes it), each dash with the
+// gap after it no longer than this share of the stroke's width: the dashes fan across the
+// stroke, finer than a pixel toward its inner side, and the engines cover the fan otherwise,
+// librsvg more (found by the differential hunt: dashes of 0.3 unit on a circle of radius 4.8
+// under a 3.3-unit stroke, 43 pixels visibly at 64 px; measured on circles of radius 3 to 8,
+// each dash with its gap 0.08 to 0.42 of the width parting, at 0.5 and more alike, as is a
+// straight line at any)...
+inline constexpr double kDenseDashPeriodShare = 0.45;
+// ...once the stroke spans this many pixels (parting from 5.3 px, and at 6.7 to 48 px; a
+// stroke of 2.7 px alike).
+inline constexpr double kDenseDashStrokePixels = 5;
+
+// The scale (pixels per unit of the element) from which dense dashes (`dashes` in user units)
+// on `element`'s curved outline, stroked `strokeWidth` wide, part (0: none).
+double denseDashesOnCurvesScale(const SVGElement& element, std::string_view dashes, double strokeWidth);
+
 // A curve shorter than twice its stroke's width that folds back on itself midway (its
 // radius under a twentieth of the width where it turns a quarter round or more, each arm of
 // the fold at least this share of the curve): the engines stroke the fold otherwise once the
