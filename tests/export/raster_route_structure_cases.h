@@ -776,6 +776,16 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="-0.365"/>)~")},
         {"a dash starting five thousandths past a corner", kept,
          icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="-0.371"/>)~")},
+        // A dashed circle centred on the picture's bottom edge, so that it starts on the edge and
+        // its first dash runs out of the picture: librsvg draws a line of it along the last row
+        // (the hunt's 1970-1975, 39 pixels visibly at 256 px). Starting on the top edge, running
+        // in, or a tenth of a unit above the edge, alike.
+        {"a dashed circle starting on the picture's edge, running out (1970-1975)", "leaving the picture at its start",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><circle cy="12" r="10.596" fill="#7f7f7f" stroke="#e0a030" stroke-width="4" stroke-dasharray="0.5,3"/></svg>)~"},
+        {"a dashed circle starting on the picture's edge, running in", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12 24 24" width="24" height="24"><circle cy="-12" r="10.596" fill="#7f7f7f" stroke="#e0a030" stroke-width="4" stroke-dasharray="0.5,3"/></svg>)~"},
+        {"a dashed circle starting a tenth of a unit above the picture's edge", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12 24 24" width="24" height="24"><circle cy="11.9" r="10.596" fill="#7f7f7f" stroke="#e0a030" stroke-width="4" stroke-dasharray="0.5,3"/></svg>)~"},
     };
 }
 

@@ -301,4 +301,32 @@ double denseDashesOnCurvesScale(const SVGElement& element, std::string_view dash
     return step > 0 && step <= strokeWidth * kDenseDashPeriodShare ? kDenseDashStrokePixels / strokeWidth : 0;
 }
 
+bool dashedOutlineLeavesAtItsStart(const SVGElement& shape, const std::array<double, 6>& ctm,
+                                   const std::array<double, 4>& rootBox)
+{
+    const std::string_view name = localName(shape.name);
+    if (name != "circle" && name != "ellipse")
+        return false;
+    const auto plain = [&](const char* attribute) -> std::optional<double> {
+        const std::optional<std::string> text = shape.attr(attribute);
+        if (!text)
+            return 0.0;
+        const std::optional<Length> l = readLength(*text);
+        return l && (l->unit.empty() || l->unit == "px") ? std::optional(l->number) : std::nullopt;
+    };
+    const std::optional<double> cx = plain("cx"), cy = plain("cy");
+    std::optional<double> rx = plain(name == "circle" ? "r" : "rx");
+    if (name == "ellipse" && !shape.hasAttr("rx"))
+        rx = plain("ry"); // (auto: the other radius)
+    if (!cx || !cy || !rx || !(*rx > 0))
+        return false;
+    // The start, (cx + rx, cy), and the way the outline runs from it, +y, in the root's units.
+    const auto& [a, b, c, d, e, f] = ctm;
+    const double x = a * (*cx + *rx) + c * *cy + e, y = b * (*cx + *rx) + d * *cy + f;
+    const double near = 1e-9 * std::max({1.0, std::abs(rootBox[2]), std::abs(rootBox[3])});
+    const auto on = [&](double p, double edge) { return std::abs(p - edge) <= near; };
+    return (on(x, rootBox[0]) && c < 0) || (on(x, rootBox[0] + rootBox[2]) && c > 0) ||
+           (on(y, rootBox[1]) && d < 0) || (on(y, rootBox[1] + rootBox[3]) && d > 0);
+}
+
 } // namespace norv

@@ -6,6 +6,7 @@
 // dash measures see dashes given in millimetres, inches or shares of the viewport.
 #include "export/route/raster_structures.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,6 +111,16 @@ inline constexpr double kDenseDashStrokePixels = 5;
 // The scale (pixels per unit of the element) from which dense dashes (`dashes` in user units)
 // on `element`'s curved outline, stroked `strokeWidth` wide, part (0: none).
 double denseDashesOnCurvesScale(const SVGElement& element, std::string_view dashes, double strokeWidth);
+
+// A dashed circle or ellipse (`shape`, placed by `ctm` in the root's units) whose start, where
+// its first dash begins, lies on an edge of the root's view box (`rootBox`: x y width height)
+// with the outline running out of the picture from it: librsvg draws a thin line of the dash
+// along the picture's last row of pixels (found by the differential hunt: a circle centred on
+// the bottom edge, 39 pixels visibly at 256 px; by size it parts sporadically, at 256 px and
+// with another dash offset at 512 px; the start a tenth of a unit off the edge, or the outline
+// running into the picture from it, alike from 64 to 512 px).
+bool dashedOutlineLeavesAtItsStart(const SVGElement& shape, const std::array<double, 6>& ctm,
+                                   const std::array<double, 4>& rootBox);
 
 // A curve shorter than twice its stroke's width that folds back on itself midway (its
 // radius under a twentieth of the width where it turns a quarter round or more, each arm of
