@@ -102,7 +102,7 @@ double shortDashesOnCurvesScale(const SVGElement& element, std::string_view dash
 // librsvg more (found by the differential hunt: dashes of 0.3 unit on a circle of radius 4.8
 // under a 3.3-unit stroke, 43 pixels visibly at 64 px; measured on circles of radius 3 to 8,
 // each dash with its gap 0.08 to 0.42 of the width parting, at 0.5 and more alike, as is a
-// straight line at any)...
+// straight line from 64 to 1,024 px)...
 inline constexpr double kDenseDashPeriodShare = 0.45;
 // ...once the stroke spans this many pixels (parting from 5.3 px, and at 6.7 to 48 px; a
 // stroke of 2.7 px alike).
