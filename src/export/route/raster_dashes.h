@@ -114,7 +114,8 @@ double denseDashesOnCurvesScale(const SVGElement& element, std::string_view dash
 
 // A dashed circle or ellipse (`shape`, placed by `ctm` in the root's units) whose start, where
 // its first dash begins, lies on an edge of the root's view box (`rootBox`: x y width height)
-// with the outline running out of the picture from it: librsvg draws a thin line of the dash
+// with the outline running out of the picture from it: librsvg lays the last dash, running
+// into the start, apart from the first, which the canvas joins to it, and the short piece shows
 // along the picture's last row of pixels (found by the differential hunt: a circle centred on
 // the bottom edge, 39 pixels visibly at 256 px; by size it parts sporadically, at 256 px and
 // with another dash offset at 512 px; the start a tenth of a unit off the edge, or the outline
