@@ -2061,8 +2061,8 @@ private:
             if (Problem p = arcsUnderAVastStroke(element, name, own.strokeWidth))
                 return p;
             // Found by the differential hunt: turned off the pixel axes, on either side.
-            if (own.miterJoin && own.miterLimit)
-                if (Problem p = miterAtTheLimit(element, *own.miterLimit, own.strokeWidth,
+            if (own.miterJoin)
+                if (Problem p = miterAtTheLimit(element, own.miterLimit.value_or(4), own.strokeWidth,
                                                 own.ctmKnown || own.inPlaceKnown
                                                     ? std::optional(std::array{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]})
                                                     : std::nullopt))
