@@ -126,12 +126,16 @@ inline std::vector<StructureCase> structureCases()
         // beside short pieces too: an acute corner a twentieth of a percent past the default
         // limit of 4 (unlike at 32 to 192 px, with the short piece 0.5 to 4 units long: 99
         // pixels at 64 px for 1), and a turned 1.25 × 10 rectangle stroked 5 under a limit a
-        // hair past √2 (36 and 668 pixels at 64 and 256 px). Corners of 3.967 and 4.06 beside
+        // hair past √2, in place or by a use (36 and 668 pixels at 64 and 256 px). Corners of 3.967 and 4.06 beside
         // a short piece, and the rectangle under 1.41 or 1.42, are drawn alike.
         {"an acute corner a hair past the default limit beside a short piece", "its tip seen",
          icon(R"~(<polyline points="19.531 6.033 8.833 9.156 9.8087 9.3753" fill="none" stroke="#808080" stroke-width="4"/>)~")},
         {"a turned narrow rectangle under a limit a hair past a right angle's ratio", "its tip seen",
          icon(R"~(<rect x="7" y="6" width="1.25" height="10" stroke="#14a" stroke-width="5" stroke-miterlimit="1.4142136" transform="rotate(20 12 12)"/>)~")},
+        {"a narrow rectangle a use turns, under a limit a hair past a right angle's ratio", "its tip seen",
+         icon(R"~(<symbol id="s"><rect x="7" y="6" width="1.25" height="10" stroke="#14a" stroke-width="5" stroke-miterlimit="1.4142136"/></symbol><use xlink:href="#s" transform="rotate(20 12 12)"/>)~")},
+        {"a narrow rectangle a use turns, under a limit a hundredth past a right angle's ratio", kept,
+         icon(R"~(<symbol id="s"><rect x="7" y="6" width="1.25" height="10" stroke="#14a" stroke-width="5" stroke-miterlimit="1.42"/></symbol><use xlink:href="#s" transform="rotate(20 12 12)"/>)~")},
         {"an acute corner a percent inside the default limit beside a short piece", kept,
          icon(R"~(<polyline points="19.531 6.033 8.833 9.156 10.9578 9.6437" fill="none" stroke="#808080" stroke-width="4"/>)~")},
         {"an acute corner a percent past the default limit beside a short piece", kept,

@@ -2323,12 +2323,24 @@ public:
                 if (const auto placed = placements->find(mitre.target); placed != placements->end())
                     for (const std::array<double, 6>& ctm : placed->second) {
                         const std::array<double, 6> m = compose(ctm, mitre.sinceTarget);
-                        if (!unevenOrSkewed(m))
+                        // A use's turn too (where it stands its placement was not known).
+                        const auto nearTheLimit = [&]() -> Problem {
+                            if (mitres != &usedMitres_)
+                                return std::nullopt;
+                            return miterAtTheLimit(*mitre.element, mitre.limit, mitre.strokeWidth,
+                                                   std::array{m[0], m[1], m[2], m[3]});
+                        };
+                        if (!unevenOrSkewed(m)) {
+                            if (Problem p = nearTheLimit())
+                                return p;
                             continue;
+                        }
                         const SVGElement* resource = mitres == &resourceMitres_ ? doc_.find(mitre.target) : nullptr;
                         if (!resource || localName(resource->name) == "pattern") {
                             if (Problem p = miterAcrossTheLimitUnderAStretch(*mitre.element, {m[0], m[1], m[2], m[3]},
                                                                               mitre.limit))
+                                return p;
+                            if (Problem p = nearTheLimit())
                                 return p;
                             continue;
                         }
