@@ -357,12 +357,14 @@ private:
 
 bool readDocument(std::string_view svg,
                   const std::function<void(std::string_view localName, const std::vector<SVGAttribute>&)>& element,
-                  const std::function<void(std::string_view sheet)>& sheet)
+                  const std::function<void(std::string_view sheet)>& sheet, std::string* fault)
 {
     DocumentReader reader(element, sheet);
     try {
         SVGParser().stream(svg, reader);
-    } catch (const SVGParseError&) {
+    } catch (const SVGParseError& error) {
+        if (fault)
+            *fault = error.description();
         return false;
     }
     return true;

@@ -50,7 +50,10 @@ ReadResult readCandidate(const QUrl& url)
     batchFile.id = path;
     batchFile.url = url;
     batchFile.sourceSVG = QString::fromUtf8(bytes);
-    batchFile.paletteRaw = SVGPaletteScanner::scan(view);
+    std::string fault;
+    batchFile.paletteRaw = SVGPaletteScanner::scan(view, &fault);
+    if (!fault.empty())
+        batchFile.parseError = QString::fromStdString(parseFailedText(fault));
     batchFile.diskDigest = BatchSave::digest(view);
     batchFile.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
     result.file = std::move(batchFile);

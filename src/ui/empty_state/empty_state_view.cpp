@@ -61,7 +61,8 @@ protected:
     }
 };
 
-// The grey tile behind a recent file's thumbnail.
+// The grey tile behind a recent file's thumbnail: dark grey in the dark appearance, a light
+// grey a step off the window in the light one (a dark tile there hid dark icons).
 class ThumbnailTile : public QWidget {
 public:
     ThumbnailTile(const std::optional<QImage>& image, QWidget* parent) : QWidget(parent), image_(image)
@@ -77,7 +78,8 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setPen(Qt::NoPen);
-        p.setBrush(QColor::fromRgbF(0.16f, 0.16f, 0.16f, 1));
+        p.setBrush(isDarkPalette(palette()) ? QColor::fromRgbF(0.16f, 0.16f, 0.16f, 1)
+                                            : palette().color(QPalette::Window).darker(108));
         p.drawRoundedRect(QRectF(rect()), 8, 8);
         if (!image_ || image_->isNull())
             return;
