@@ -40,11 +40,13 @@
 // the palette's most used colour remapped to #e01b24 and its last colour hidden. "batch" shows
 // the file named by NORV_CAPTURE_SELECT (its name without the extension) when that is set;
 // "export" given a folder opens it as a batch, and shows that file too. "panels" selects the
-// element NORV_CAPTURE_NODE names ("circle#1"), when set, so the node editor shows it.
+// element NORV_CAPTURE_NODE names ("circle#1"), when set, so the node editor shows it, and
+// types NORV_CAPTURE_NODE_FILL into its Fill row when that is set.
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -66,6 +68,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/toast_view.h"
+#include "ui/node_editor/node_edit_panel.h"
 
 namespace {
 
@@ -215,6 +218,16 @@ int main(int argc, char** argv)
                     };
                     if (const auto root = model.treeRoot())
                         model.selectTreeNode(find(*root));
+                    // NORV_CAPTURE_NODE_FILL=#rrggbb is then typed into its Fill row.
+                    if (const QString fill = qEnvironmentVariable("NORV_CAPTURE_NODE_FILL"); !fill.isEmpty())
+                        QTimer::singleShot(1000, &model, [fill] {
+                            for (QWidget* top : QApplication::topLevelWidgets())
+                                if (auto* panel = top->findChild<norv::NodeEditPanel*>())
+                                    if (QLineEdit* field = panel->field(QStringLiteral("fill"))) {
+                                        field->setText(fill);
+                                        emit field->textEdited(fill);
+                                    }
+                        });
                 });
             if (scenario == QLatin1String("remapped"))
                 QTimer::singleShot(5000, &app, [&model] {

@@ -235,12 +235,16 @@ TEST_F(CanvasAreaTest, ShowsTheCanvasViewOnlyWithADocument)
 }
 
 // Text that does not parse: the canvas says why in the words the element tree uses (the
-// page would give its own parser's), over the live view, until the text parses again.
+// page would give its own parser's), over the live view, and offers no drawing to drag out,
+// until the text parses again.
 TEST_F(CanvasAreaTest, TextThatDoesNotParseShowsTheTreesMessage)
 {
     makeArea();
     auto* view = new QWidget;
     area->setCanvasView(view);
+    auto* chip = new QWidget;
+    chip->setFixedSize(120, 28);
+    area->setDragOutChip(chip);
     showDocument(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"</svg>)"));
     ASSERT_TRUE(model->parseError().has_value());
     auto* note = area->findChild<QLabel*>(QStringLiteral("CanvasParseNoteText"));
@@ -252,10 +256,12 @@ TEST_F(CanvasAreaTest, TextThatDoesNotParseShowsTheTreesMessage)
     EXPECT_TRUE(area->rect().contains(centre));
     const QObjectList layers = area->children(); // bottom to top
     EXPECT_GT(layers.indexOf(note->parentWidget()), layers.indexOf(view));
+    EXPECT_FALSE(chip->isVisible());
 
     showDocument(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"/></svg>)"));
     EXPECT_FALSE(model->parseError().has_value());
     EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(chip->isVisible());
 }
 
 } // namespace
