@@ -1,51 +1,23 @@
 #include "document/sheet_cascade.h"
 
+#include <algorithm>
 #include <array>
 #include <tuple>
 
 #include "document/css_reader.h"
 #include "document/paint_places.h"
+#include "document/xml_text.h"
 
 namespace norv::SheetCascade {
 
 namespace {
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string_view trimmed(std::string_view text)
-{
-    while (!text.empty() && isBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool hasClass(std::string_view classes, std::string_view name)
-{
-    std::size_t at = 0;
-    while (at < classes.size()) {
-        while (at < classes.size() && isBlank(classes[at]))
-            ++at;
-        std::size_t end = at;
-        while (end < classes.size() && !isBlank(classes[end]))
-            ++end;
-        if (end > at && classes.substr(at, end - at) == name)
-            return true;
-        at = end;
-    }
-    return false;
-}
 
 using Specificity = std::array<int, 3>; // ids, classes, types
 
 // The specificity of a compound selector when it matches the element.
 std::optional<Specificity> matches(std::string_view selector, const Element& element)
 {
-    selector = trimmed(selector);
+    selector = trimXmlSpace(selector);
     if (selector.empty())
         return std::nullopt;
     Specificity specificity{0, 0, 0};
@@ -75,7 +47,8 @@ std::optional<Specificity> matches(std::string_view selector, const Element& ele
         if (name.empty())
             return std::nullopt;
         if (kind == '.') {
-            if (!hasClass(element.classes, name))
+            const auto classes = xmlSpaceWords(element.classes);
+            if (std::find(classes.begin(), classes.end(), name) == classes.end())
                 return std::nullopt;
             ++specificity[1];
         } else {
