@@ -37,11 +37,9 @@
 // "editor-minimum" shows the window at its minimum size in the screen's top-left corner, with
 // the raw editor, the inspector and the element tree open; "panels" shows FILE with the
 // inspector and the element tree open and the raw editor closed; "remapped" the same with
-// the palette's most used colour remapped to #e01b24 and its last colour hidden. "batch" shows
-// the file named by NORV_CAPTURE_SELECT (its name without the extension) when that is set;
-// "export" given a folder opens it as a batch, and shows that file too. "panels" selects the
-// element NORV_CAPTURE_NODE names ("circle#1"), when set, so the node editor shows it, and
-// types NORV_CAPTURE_NODE_FILL into its Fill row when that is set.
+// the palette's most used colour remapped to #e01b24 and its last colour hidden. "panels"
+// selects the element NORV_CAPTURE_NODE names ("circle#1"), when set, so the node editor shows
+// it, and types NORV_CAPTURE_NODE_FILL into its Fill row when that is set.
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -144,15 +142,6 @@ int main(int argc, char** argv)
             status = QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), output});
             QApplication::exit(status);
         };
-        // NORV_CAPTURE_SELECT=NAME shows the batch file of that name (without its extension).
-        const auto selectNamed = [&app, &model] {
-            if (const QString name = qEnvironmentVariable("NORV_CAPTURE_SELECT"); !name.isEmpty())
-                QTimer::singleShot(3000, &app, [&model, name] {
-                    for (const norv::BatchFile& file : model.batchSession())
-                        if (QFileInfo(file.url.toLocalFile()).completeBaseName() == name)
-                            model.selectBatchFile(file.id);
-                });
-        };
         const bool run = scenario == QLatin1String("preset-run") || scenario == QLatin1String("folder-run");
         if (scenario == QLatin1String("quick") || run) {
             QList<QUuid> ids;
@@ -240,7 +229,6 @@ int main(int argc, char** argv)
         } else if (scenario == QLatin1String("batch") && !paths.isEmpty()) {
             model.ingestBatchFolder(paths.first());
             model.setEditorOpen(false);
-            selectNamed();
         } else if ((scenario == QLatin1String("broken") || scenario == QLatin1String("save-question")) &&
                    !paths.isEmpty()) {
             model.load(paths.first());
@@ -264,13 +252,7 @@ int main(int argc, char** argv)
                     "/home/someone/Pictures/exports/a-rather-long-folder-name/with-more-folders-below-it"));
             });
         } else if (scenario == QLatin1String("export") && !paths.isEmpty()) {
-            if (QFileInfo(paths.first().toLocalFile()).isDir()) {
-                model.ingestBatchFolder(paths.first());
-                model.setEditorOpen(false);
-                selectNamed();
-            } else {
-                model.load(paths.first());
-            }
+            model.load(paths.first());
             QTimer::singleShot(6000, &app, [&app] { app.openWindow(norv::kExportWindowID); });
         }
         // The appearance switched while the window shows (the raw editor closed during the

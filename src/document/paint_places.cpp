@@ -357,14 +357,12 @@ private:
 
 bool readDocument(std::string_view svg,
                   const std::function<void(std::string_view localName, const std::vector<SVGAttribute>&)>& element,
-                  const std::function<void(std::string_view sheet)>& sheet, std::string* fault)
+                  const std::function<void(std::string_view sheet)>& sheet)
 {
     DocumentReader reader(element, sheet);
     try {
         SVGParser().stream(svg, reader);
-    } catch (const SVGParseError& error) {
-        if (fault)
-            *fault = error.description();
+    } catch (const SVGParseError&) {
         return false;
     }
     return true;

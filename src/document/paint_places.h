@@ -120,11 +120,10 @@ std::string_view localName(std::string_view qualifiedName);
 // Reads a text as the canvas draws it: calls `element` with each SVG element's local name
 // and attributes and `sheet` with each CSS sheet's text (its text and CDATA children joined,
 // handed over when the style element ends), in document order. False when the text does
-// not parse (with the parser's description in `fault` when given); what was read before the
-// fault has been handed over.
+// not parse; what was read before the fault has been handed over.
 bool readDocument(std::string_view svg,
                   const std::function<void(std::string_view localName, const std::vector<SVGAttribute>&)>& element,
-                  const std::function<void(std::string_view sheet)>& sheet, std::string* fault = nullptr);
+                  const std::function<void(std::string_view sheet)>& sheet);
 
 // The reach of a whole document: of its text (one streaming read; a text that does not
 // parse gives what was read before the fault) or of its parsed tree.

@@ -7,7 +7,7 @@
 
 namespace norv::SVGPaletteScanner {
 
-std::vector<PaletteRaw> scan(std::string_view svg, std::string* fault)
+std::vector<PaletteRaw> scan(std::string_view svg)
 {
     using namespace PaintPlaces;
     // Every use in document order with what it needs to paint; whether color, flood-color
@@ -34,8 +34,7 @@ std::vector<PaletteRaw> scan(std::string_view svg, std::string* fault)
         },
         [&](std::string_view sheet) {
             forEachSheetPlace(sheet, [&](const SheetPlace& p) { take(p.property, p.value, p.condition); });
-        },
-        fault);
+        });
 
     // Records in order of first use, so the result needs no sort.
     std::vector<PaletteRaw> records;

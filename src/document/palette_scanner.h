@@ -28,9 +28,8 @@ namespace SVGPaletteScanner {
 // (an attribute, or one property of a declaration block), in document order (within an
 // element, in its stored attribute order; a sheet where its style element stands). Values
 // without a canonical colour (none, url(...), unknown names, malformed text) count nowhere
-// and take no position. A text that does not parse gives what was read before the fault,
-// and the parser's description in `fault` when given.
-std::vector<PaletteRaw> scan(std::string_view svg, std::string* fault = nullptr);
+// and take no position. A text that does not parse gives what was read before the fault.
+std::vector<PaletteRaw> scan(std::string_view svg);
 
 } // namespace SVGPaletteScanner
 } // namespace norv

@@ -20,7 +20,6 @@
 #include "document/svg_processing.h"
 #include "model/batch_logic.h"
 #include "model/batch_save.h"
-#include "model/file_text.h"
 #include "model/export/export_task_state.h"
 #include "model/model_texts.h"
 #include "model/document_prompts.h"
@@ -285,10 +284,7 @@ bool AppModel::saveBatch()
         if (file.sourceSVG != texts[i]) {
             // Showing the file again shows what was saved, and its colours are those of its text.
             file.sourceSVG = texts[i];
-            std::string fault;
-            file.paletteRaw = SVGPaletteScanner::scan(texts[i].toStdString(), &fault);
-            file.parseError = fault.empty() ? std::nullopt
-                                            : std::optional(QString::fromStdString(parseFailedText(fault)));
+            file.paletteRaw = SVGPaletteScanner::scan(texts[i].toStdString());
         }
         file.diskDigest = digest;
         file.savedRemap = BatchLogic::remapOf(file, table);

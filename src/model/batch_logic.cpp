@@ -50,10 +50,7 @@ ReadResult readCandidate(const QUrl& url)
     batchFile.id = path;
     batchFile.url = url;
     batchFile.sourceSVG = QString::fromUtf8(bytes);
-    std::string fault;
-    batchFile.paletteRaw = SVGPaletteScanner::scan(view, &fault);
-    if (!fault.empty())
-        batchFile.parseError = QString::fromStdString(parseFailedText(fault));
+    batchFile.paletteRaw = SVGPaletteScanner::scan(view);
     batchFile.diskDigest = BatchSave::digest(view);
     batchFile.byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
     result.file = std::move(batchFile);

@@ -83,8 +83,6 @@ struct BatchFile {
     // The mappings of the file's colours (canonical source → target) its bytes on disk went
     // through when the batch last wrote it; empty while it holds sourceSVG as read.
     std::unordered_map<std::string, std::string> savedRemap{};
-    // Why sourceSVG does not parse ("SVG parse failed: [line:column] message"); none when it does.
-    std::optional<QString> parseError{};
 
     // Same id and text; url and palette do not take part.
     bool operator==(const BatchFile& other) const

@@ -210,53 +210,6 @@ TEST_F(BatchGridTest, ClickingACellShowsItsFileAndTheHeaderFolds)
     EXPECT_EQ(strip->sizeHint().height(), unfolded);
 }
 
-// A file of the folder that does not parse is marked on its cell, and the cell's tooltip is
-// the message the element tree shows once the file is on show.
-TEST_F(BatchGridTest, AFileThatDoesNotParseIsMarkedWithTheTreesMessage)
-{
-    makeModelAndCommands();
-    writeFile(QStringLiteral("set/a-broken.svg"),
-              QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><path d="M0 0h8v8z"</svg>)"));
-    writeFile(QStringLiteral("set/b-fine.svg"), kIcon);
-    model->ingestBatchFolder(QUrl::fromLocalFile(qpath(dir.path() / "set")));
-    settle();
-    ASSERT_EQ(model->batchSession().size(), 2u);
-    grid = std::make_unique<BatchGridView>(*model, BatchGridView::ThumbnailRenderer{});
-    grid->resize(800, grid->sizeHint().height());
-    grid->show();
-    settleGrid();
-
-    const auto tipAt = [&](QPoint at) {
-        QToolTip::hideText();
-        QHelpEvent help(QEvent::ToolTip, at, grid->row()->viewport()->mapToGlobal(at));
-        QApplication::sendEvent(grid->row()->viewport(), &help);
-        return QToolTip::text();
-    };
-    EXPECT_TRUE(tipAt(cellRect(1).center()).isEmpty());
-    const QString brokenTip = tipAt(cellRect(0).center());
-
-    // The mark: red pixels in the broken cell's top-right corner, none in the other's.
-    const QImage shot = grid->row()->viewport()->grab().toImage();
-    const auto redIn = [&](const QRect& cell) {
-        int red = 0;
-        for (int y = cell.top() + 4; y < cell.top() + 24; ++y)
-            for (int x = cell.right() - 24; x < cell.right() - 4; ++x) {
-                const QColor c = shot.pixelColor(x, y);
-                red += c.red() > 200 && c.green() < 120 && c.blue() < 120;
-            }
-        return red;
-    };
-    EXPECT_GT(redIn(cellRect(0)), 20);
-    EXPECT_EQ(redIn(cellRect(1)), 0);
-
-    model->selectBatchFile(model->batchSession()[0].id);
-    settle();
-    ASSERT_TRUE(model->parseError().has_value());
-    EXPECT_TRUE(model->parseError()->startsWith(QStringLiteral("SVG parse failed: [1:")));
-    EXPECT_EQ(brokenTip.toStdString(), plainToolTip(*model->parseError()).toStdString());
-    QToolTip::hideText();
-}
-
 TEST_F(BatchGridTest, CacheFollowsTheBatchIds)
 {
     BatchGridView& g = makeGrid(3);

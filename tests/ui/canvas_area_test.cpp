@@ -235,8 +235,8 @@ TEST_F(CanvasAreaTest, ShowsTheCanvasViewOnlyWithADocument)
 }
 
 // Text that does not parse: the canvas says why in the words the element tree uses (the
-// page would give its own parser's), over the live view, and offers no drawing to drag out,
-// until the text parses again.
+// page would give its own parser's), over the live view, until the text parses again. The
+// drag-out chip stays: a drag of such text ends with the renderer's own error.
 TEST_F(CanvasAreaTest, TextThatDoesNotParseShowsTheTreesMessage)
 {
     makeArea();
@@ -256,12 +256,11 @@ TEST_F(CanvasAreaTest, TextThatDoesNotParseShowsTheTreesMessage)
     EXPECT_TRUE(area->rect().contains(centre));
     const QObjectList layers = area->children(); // bottom to top
     EXPECT_GT(layers.indexOf(note->parentWidget()), layers.indexOf(view));
-    EXPECT_FALSE(chip->isVisible());
+    EXPECT_TRUE(chip->isVisible());
 
     showDocument(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"/></svg>)"));
     EXPECT_FALSE(model->parseError().has_value());
     EXPECT_FALSE(note->isVisible());
-    EXPECT_TRUE(chip->isVisible());
 }
 
 } // namespace

@@ -61,26 +61,6 @@ protected:
         EXPECT_NE(view, nullptr);
         return *view;
     }
-
-    // The square tile of the first recent file's button (above its name).
-    static QWidget* firstTile(const EmptyStateView& view)
-    {
-        const auto tiles = view.recentTileButtons();
-        if (tiles.isEmpty())
-            return nullptr;
-        for (QWidget* child : tiles[0]->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-            if (child->width() == child->height())
-                return child;
-        return nullptr;
-    }
-
-    static QPalette schemePalette(bool dark)
-    {
-        QPalette palette = QApplication::palette();
-        palette.setColor(QPalette::Window, dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xec, 0xec, 0xec));
-        palette.setColor(QPalette::WindowText, dark ? QColor(0xf0, 0xf0, 0xf0) : QColor(0x1d, 0x1d, 0x1f));
-        return palette;
-    }
 };
 
 TEST_F(EmptyStateTest, WithoutRecentsOnlyTheFrameShows)
@@ -144,33 +124,9 @@ TEST_F(EmptyStateTest, RecentTilesReopenTheirFiles)
 // A thumbnail is drawn at twice the tile's points and shown shrunk: a line a pixel thin in
 // it (a non-scaling stroke, as the web engine draws one) still shows in the tile, wherever
 // it falls between the screen's pixels.
-// A recent file's tile is drawn in the appearance's colours, switched while it shows: a dark
-// tile in the light appearance hid the dark icons most files are.
-TEST_F(EmptyStateTest, RecentTilesFollowTheAppearance)
-{
-    EmptyStateView& view = makeView();
-    const QUrl url = QUrl::fromLocalFile(QStringLiteral("/icons/none.svg"));
-    model->setRecents({RecentFile{url.toLocalFile(), url, std::nullopt}});
-    drainEvents();
-    for (const bool dark : {false, true, false}) {
-        window->setPalette(schemePalette(dark));
-        drainEvents();
-        QWidget* tile = firstTile(view);
-        ASSERT_NE(tile, nullptr);
-        const QImage shot = tile->grab().toImage();
-        const int gray = qGray(shot.pixel(shot.width() / 2, shot.height() / 2));
-        if (dark)
-            EXPECT_LT(gray, 70) << "dark appearance";
-        else
-            EXPECT_GT(gray, 180) << "light appearance";
-    }
-}
-
 TEST_F(EmptyStateTest, ThinLinesOfAThumbnailShowInItsTile)
 {
     EmptyStateView& view = makeView();
-    // White lines, as a dark icon's thumbnail shows them on the dark appearance's tile.
-    window->setPalette(schemePalette(true));
     QImage thumbnail(SVGThumbnail::pixelSize(RecentFiles::kThumbnailSize), QImage::Format_ARGB32_Premultiplied);
     thumbnail.fill(Qt::transparent);
     std::vector<int> lines; // one at each phase against the tile's pixels

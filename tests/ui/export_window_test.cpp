@@ -141,44 +141,6 @@ TEST_F(ExportWindowTest, BatchLabelsCarryTheFileCount)
     EXPECT_FALSE(window.previewCount()->isVisibleTo(&window));
 }
 
-// The single image is made of the text on show alone: text that does not parse (typed into
-// a document, or a batch file shown) disables its two buttons, which say why; the batch's
-// own export goes on.
-TEST_F(ExportWindowTest, TextThatDoesNotParseMakesNoSingleImage)
-{
-    const QString broken = QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 8 8"><path d="M0 0"</svg>)");
-    for (const bool batch : {false, true}) {
-        PanelModel& m = makePanelModel();
-        if (batch) {
-            writeFile(QStringLiteral("set/a.svg"), broken);
-            writeFile(QStringLiteral("set/b.svg"), kIcon);
-            m.ingestBatchFolder(QUrl::fromLocalFile(QString::fromStdString((dir.path() / "set").string())));
-        } else {
-            m.ingest(broken, QStringLiteral("logo.svg"));
-        }
-        settle();
-        ASSERT_TRUE(m.parseError().has_value()) << batch;
-        ExportWindow window(m);
-        window.show();
-        for (QPushButton* button : {window.leftButton(), window.primaryButton()}) {
-            EXPECT_FALSE(button->isEnabled()) << button->text().toStdString() << " batch " << batch;
-            EXPECT_EQ(button->toolTip(), plainToolTip(*m.parseError())) << batch;
-        }
-        if (batch) {
-            // Another file of the batch on show: the single image is back.
-            m.selectBatchFile(m.batchSession()[1].id);
-            settle();
-            EXPECT_TRUE(window.leftButton()->isEnabled());
-            EXPECT_TRUE(window.primaryButton()->isEnabled());
-            EXPECT_TRUE(window.primaryButton()->toolTip().isEmpty());
-            m.selectBatchFile(m.batchSession()[0].id);
-            settle();
-            window.modePicker()->segment(1)->click();
-            EXPECT_TRUE(window.primaryButton()->text().startsWith(QStringLiteral("Export Batch (2 files)")));
-        }
-    }
-}
-
 TEST_F(ExportWindowTest, SingleImageScaleBackgroundAndName)
 {
     PanelModel& m = openDocument();

@@ -90,8 +90,6 @@ public:
     }
 
     static QRectF badgeRect(const QRectF& cell) { return QRectF(cell.right() - 5 - 14, cell.bottom() - 5 - 14, 14, 14); }
-    // A file that does not parse is marked at the top-right corner, clear of the badge.
-    static QRectF brokenMarkRect(const QRectF& cell) { return QRectF(cell.right() - 5 - 16, cell.top() + 5, 16, 16); }
 
     void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -164,10 +162,6 @@ public:
         p->setPen(Qt::white);
         p->drawText(labelRect, Qt::AlignCenter, name);
 
-        if (const BatchFile* file = grid_.fileAt(index.row()); file && file->parseError)
-            p->drawPixmap(brokenMarkRect(cell).topLeft(), symbolPixmap(QStringLiteral("exclamationmark.triangle.fill"),
-                                                                       badgeColor(BadgeColor::red), 16,
-                                                                       p->device()->devicePixelRatioF()));
         if (const auto status = statusFor(id, grid_.model_.batchExportReport())) {
             const StatusBadge badge = statusBadge(*status);
             p->drawPixmap(badgeRect(cell).topLeft(),
@@ -179,14 +173,8 @@ public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override
     {
-        if (event->type() == QEvent::ToolTip) {
-            // The badge tells the last export's outcome; anywhere else on a file that does not
-            // parse, the parse error.
-            QString tip;
-            if (badgeRect(QRectF(option.rect)).contains(event->pos()))
-                tip = grid_.badgeTooltip(index.row());
-            if (tip.isEmpty())
-                tip = grid_.parseErrorTooltip(index.row());
+        if (event->type() == QEvent::ToolTip && badgeRect(QRectF(option.rect)).contains(event->pos())) {
+            const QString tip = grid_.badgeTooltip(index.row());
             if (!tip.isEmpty()) {
                 QToolTip::showText(event->globalPos(), plainToolTip(tip), view);
                 return true;
@@ -312,23 +300,13 @@ std::optional<QImage> BatchGridView::thumbnail(const QString& fileID) const
     return it == thumbs_.constEnd() ? std::nullopt : std::optional(*it);
 }
 
-const BatchFile* BatchGridView::fileAt(int index) const
-{
-    const auto& files = model_.batchSession();
-    return index < 0 || index >= int(files.size()) ? nullptr : &files[std::size_t(index)];
-}
-
 QString BatchGridView::badgeTooltip(int index) const
 {
-    const BatchFile* file = fileAt(index);
-    const auto status = file ? statusFor(file->id, model_.batchExportReport()) : std::nullopt;
+    const auto& files = model_.batchSession();
+    if (index < 0 || index >= int(files.size()))
+        return {};
+    const auto status = statusFor(files[std::size_t(index)].id, model_.batchExportReport());
     return status ? statusBadge(*status).tooltip : QString();
-}
-
-QString BatchGridView::parseErrorTooltip(int index) const
-{
-    const BatchFile* file = fileAt(index);
-    return file ? file->parseError.value_or(QString()) : QString();
 }
 
 void BatchGridView::refreshHeader()

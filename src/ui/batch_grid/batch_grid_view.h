@@ -21,7 +21,6 @@ class QListView;
 namespace norv {
 
 class AppModel;
-struct BatchFile;
 class BatchListModel;
 class CanvasArea;
 
@@ -58,8 +57,6 @@ public:
     int renderingCount() const { return running_; }
     // The badge tooltip for the cell at row `index` (empty without a badge).
     QString badgeTooltip(int index) const;
-    // The tooltip of the rest of that cell: why its file does not parse (empty when it does).
-    QString parseErrorTooltip(int index) const;
 
 signals:
     // The header was clicked: the owner flips the expanded flag.
@@ -71,7 +68,6 @@ protected:
 
 private:
     friend class BatchCellDelegate;
-    const BatchFile* fileAt(int index) const;
     void refreshHeader();
     void batchChanged();
     void requestThumbnail(const QString& fileID);

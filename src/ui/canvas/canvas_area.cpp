@@ -405,8 +405,7 @@ void CanvasArea::placeChip(bool animated)
     if (!dragOutChip_ || placingChip_)
         return;
     const QScopedValueRollback placing(placingChip_, true);
-    // Text that does not parse has no drawing to drag out.
-    const bool wanted = model_.loadedSVG().has_value() && !model_.batchMode() && !model_.parseError();
+    const bool wanted = model_.loadedSVG().has_value() && !model_.batchMode();
     // The hint goes first when the full chip does not fit; the chip itself only when even the
     // compact one does not.
     auto* chip = qobject_cast<DragOutChip*>(dragOutChip_);

@@ -162,7 +162,7 @@ private:
     AppModel& model_;
     CheckerboardBackground* checkerboard_;
     // Over the live canvas while the text on show does not parse: the model's reason, the
-    // same words the element tree and the batch strip show (the page would give its own).
+    // same words the element tree shows (the page would give its own).
     CheckerboardBackground* parseNote_;
     QPointer<QWidget> canvasView_;
     QWidget* emptyState_ = nullptr;

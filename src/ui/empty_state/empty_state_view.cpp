@@ -61,8 +61,7 @@ protected:
     }
 };
 
-// The grey tile behind a recent file's thumbnail: dark grey in the dark appearance, a light
-// grey a step off the window in the light one (a dark tile there hid dark icons).
+// The grey tile behind a recent file's thumbnail.
 class ThumbnailTile : public QWidget {
 public:
     ThumbnailTile(const std::optional<QImage>& image, QWidget* parent) : QWidget(parent), image_(image)
@@ -78,8 +77,7 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.setPen(Qt::NoPen);
-        p.setBrush(isDarkPalette(palette()) ? QColor::fromRgbF(0.16f, 0.16f, 0.16f, 1)
-                                            : palette().color(QPalette::Window).darker(108));
+        p.setBrush(QColor::fromRgbF(0.16f, 0.16f, 0.16f, 1));
         p.drawRoundedRect(QRectF(rect()), 8, 8);
         if (!image_ || image_->isNull())
             return;

@@ -21,7 +21,6 @@
 #include "model/app_model.h"
 #include "model/preferences.h"
 #include "ui/export/export_style.h"
-#include "ui/main/plain_text_policy.h"
 #include "ui/export/preset_editor.h"
 #include "ui/export/raster_preset_mode.h"
 #include "ui/export/single_image_mode.h"
@@ -229,7 +228,7 @@ ExportWindow::ExportWindow(AppModel& model, QuickExportPrefs* quickExport, QWidg
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::batchSessionChanged,
                         &AppModel::availablePresetsChanged, &AppModel::selectedPresetIDChanged,
                         &AppModel::themesChanged, &AppModel::viewBoxChanged, &AppModel::intrinsicSizeChanged,
-                        &AppModel::sourceURLChanged, &AppModel::parseErrorChanged})
+                        &AppModel::sourceURLChanged})
         connect(&model_, signal, this, &ExportWindow::refresh);
     // "Open Codegen…" while the window is already shown: its tab applies at once.
     connect(&model_, &AppModel::exportSheetInitialTabChanged, this, [this] {
@@ -350,17 +349,14 @@ void ExportWindow::refresh()
     inputs.batchCount = count;
     inputs.presetSelected = model_.selectedPreset().has_value();
     inputs.codegenPresetSelected = codegenPreset_.has_value();
-    inputs.parseError = model_.loadedSVG() ? model_.parseError() : std::nullopt;
     const ActionBar actions = actionBar(state_.mode, inputs);
     left_->setVisible(actions.left.has_value());
     if (actions.left) {
         left_->setText(actions.left->label);
         left_->setEnabled(actions.left->enabled);
-        left_->setToolTip(actions.left->reason.isEmpty() ? QString() : plainToolTip(actions.left->reason));
     }
     primary_->setText(actions.primary.label);
     primary_->setEnabled(actions.primary.enabled);
-    primary_->setToolTip(actions.primary.reason.isEmpty() ? QString() : plainToolTip(actions.primary.reason));
     // The style pads a long title by a few pixels only; the filled button would look cramped.
     for (QPushButton* button : {left_, primary_})
         makeCompact(button, 2 * kActionButtonPadding);

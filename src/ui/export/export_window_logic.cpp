@@ -82,12 +82,9 @@ ActionBar actionBar(ExportMode mode, const ActionInputs& in)
 {
     const QString count = QString::number(qint64(in.batchCount));
     switch (mode) {
-    case ExportMode::single: {
-        // Text that does not parse makes no image: its buttons say why instead of failing.
-        const QString reason = in.parseError.value_or(QString());
-        return {ActionButton{QStringLiteral("Copy to Clipboard"), !in.parseError, reason},
-                ActionButton{QStringLiteral("Save As\u2026"), in.documentLoaded && !in.parseError, reason}};
-    }
+    case ExportMode::single:
+        return {ActionButton{QStringLiteral("Copy to Clipboard"), true},
+                ActionButton{QStringLiteral("Save As\u2026"), in.documentLoaded}};
     case ExportMode::preset:
         return {std::nullopt,
                 ActionButton{in.batchMode ? QStringLiteral("Export Batch (") + count + QStringLiteral(" files)\u2026")

@@ -65,7 +65,6 @@ std::optional<QString> previewHeaderCount(ExportMode mode, bool batchMode, qsize
 struct ActionButton {
     QString label;
     bool enabled = false;
-    QString reason{}; // why it is disabled, where the state alone does not say
 
     bool operator==(const ActionButton&) const = default;
 };
@@ -85,8 +84,6 @@ struct ActionInputs {
     qsizetype batchCount = 0;
     bool presetSelected = false;
     bool codegenPresetSelected = false;
-    // Why the document on show does not parse: the single image is made of it alone.
-    std::optional<QString> parseError{};
 };
 
 ActionBar actionBar(ExportMode mode, const ActionInputs& inputs);

@@ -256,17 +256,6 @@ void SingleImagePreview::paintEvent(QPaintEvent*)
                 painter.fillRect(x, y, side, side, square);
     painter.setOpacity(1);
 
-    // Text that does not parse makes no image: the preview says why, as the tree does.
-    if (model_.loadedSVG() && model_.parseError()) {
-        QColor ink = dark ? QColor(Qt::white) : palette().color(QPalette::WindowText);
-        ink.setAlphaF(dark ? 0.7 : 0.8);
-        painter.setPen(ink);
-        QFont font = painter.font();
-        font.setPixelSize(12);
-        painter.setFont(font);
-        painter.drawText(rect().adjusted(16, 16, -16, -16), Qt::AlignCenter | Qt::TextWordWrap, *model_.parseError());
-        return;
-    }
     if (state_.settings.format == ExportFormat::svg) {
         QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
         font.setPixelSize(12);

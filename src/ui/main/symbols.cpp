@@ -44,8 +44,6 @@ const QHash<QString, QString>& bodies()
          QStringLiteral(R"(<circle cx="12" cy="12" r="9" fill="currentColor"/><path d="M9 9l6 6M15 9l-6 6" stroke="#fff"/>)")},
         {QStringLiteral("checkmark.circle.fill"),
          QStringLiteral(R"(<circle cx="12" cy="12" r="9" fill="currentColor"/><path d="M8 12.3l2.7 2.7L16 9.5" stroke="#fff"/>)")},
-        {QStringLiteral("exclamationmark.triangle.fill"),
-         QStringLiteral(R"(<path d="M12 3.5 21.5 20h-19z" fill="currentColor" stroke-linejoin="round"/><path d="M12 9.5v5M12 17.3v.2" stroke="#fff"/>)")},
         {QStringLiteral("minus.circle.fill"),
          QStringLiteral(R"(<circle cx="12" cy="12" r="9" fill="currentColor"/><path d="M8 12h8" stroke="#fff"/>)")},
         {QStringLiteral("minus.magnifyingglass"), QStringLiteral(R"(<circle cx="10.5" cy="10.5" r="6"/><path d="M15 15l5 5M8 10.5h5"/>)")},
