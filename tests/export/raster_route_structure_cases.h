@@ -797,6 +797,16 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="-0.365"/>)~")},
         {"a dash starting five thousandths past a corner", kept,
          icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="-0.371"/>)~")},
+        // A dashed circle centred on the picture's bottom edge, so that it starts on the edge and
+        // its first dash runs out of the picture: librsvg draws a line of it along the last row
+        // (the hunt's 1970-1975, 39 pixels visibly at 256 px). Starting on the top edge, running
+        // in, or a tenth of a unit above the edge, alike.
+        {"a dashed circle starting on the picture's edge, running out (1970-1975)", "leaving the picture at its start",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><circle cy="12" r="10.596" fill="#7f7f7f" stroke="#e0a030" stroke-width="4" stroke-dasharray="0.5,3"/></svg>)~"},
+        {"a dashed circle starting on the picture's edge, running in", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12 24 24" width="24" height="24"><circle cy="-12" r="10.596" fill="#7f7f7f" stroke="#e0a030" stroke-width="4" stroke-dasharray="0.5,3"/></svg>)~"},
+        {"a dashed circle starting a tenth of a unit above the picture's edge", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12 24 24" width="24" height="24"><circle cy="11.9" r="10.596" fill="#7f7f7f" stroke="#e0a030" stroke-width="4" stroke-dasharray="0.5,3"/></svg>)~"},
         // Noise on a line whose box touches a nested viewport's or the picture's edge from outside
         // (a corner, or a side), its region reaching in: the canvas leaves it out, region and
         // all, as for a line wholly outside (1959-88: 349 pixels visibly at 256 px; a rectangle
@@ -1670,6 +1680,23 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"an olive circle outlined without a fill",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="none" stroke="#7d6c00" stroke-width="1.6"/></svg>)",
          {64, 1024}, {256}},
+        // Dense dashes round a curve, fanning across a stroke several pixels wide: finer than a
+        // pixel toward its inner side, covered more by librsvg (the hunt's 1972-1612: dashes of
+        // 0.3 unit on a circle of radius 4.8 under a 3.34-unit stroke, 25 pixels visibly at
+        // 64 px; 0.4 unit under a 2-unit stroke on a radius of 8, 27 pixels at 64 px; 0.2 unit
+        // along an arch under 4.5 units, 40 pixels at 64 px). Along a straight line, or a dash
+        // of 0.3 with gaps of 2 round the circle, alike.
+        {"dense dashes round a circle drawn as an ellipse (1972-1612)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><ellipse cy="14" rx="4.8" stroke="currentColor" stroke-width="3.342" stroke-dasharray="0.30000000000000004" fill="url(#p1)"/></svg>)~",
+         {16, 32}, {64, 256}},
+        {"dense dashes round a circle under a 2-unit stroke",
+         icon(R"~(<circle cx="12" cy="12" r="8" fill="none" stroke="#000" stroke-width="2" stroke-dasharray="0.4"/>)~"), {32}, {64}},
+        {"dense dashes along an arch",
+         icon(R"~(<path d="M3 16Q12 -8 21 16" fill="none" stroke="#000" stroke-width="4.5" stroke-dasharray="0.2"/>)~"), {}, {64, 256}},
+        {"dense dashes along a straight line",
+         icon(R"~(<path d="M4 5L20 19" fill="none" stroke="#000" stroke-width="4.5" stroke-dasharray="0.2"/>)~"), {64, 256, 1024}, {}},
+        {"short dashes spaced round a circle",
+         icon(R"~(<circle cx="12" cy="12" r="4.8" fill="none" stroke="#000" stroke-width="3.342" stroke-dasharray="0.3 2"/>)~"), {64, 256}, {}},
         // A closed subpath spanning next to nothing (the hunt's 1905-2352): cairo, rounding its
         // points to 1/256 of a pixel, draws it as one of no length (round or square caps, no
         // join), the page as a closed one (a round join, no cap) until it spans about 6e-5 px.

@@ -250,25 +250,83 @@ double shortCurveFoldScale(const SVGElement& path, double strokeWidth)
     return std::isfinite(least) ? least : 0;
 }
 
-double shortDashesOnCurvesScale(const SVGElement& element, std::string_view dashes, double strokeWidth)
+namespace {
+
+// Whether `element`'s outline holds a curve: a circle, an ellipse, a rounded rectangle, path
+// data with curves or arcs.
+bool curvedOutline(const SVGElement& element)
 {
-    if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
-        return 0;
     const std::string_view name = localName(element.name);
-    bool curved = name == "circle" || name == "ellipse";
     if (name == "rect")
-        curved = element.hasAttr("rx") || element.hasAttr("ry");
+        return element.hasAttr("rx") || element.hasAttr("ry");
     if (name == "path")
-        curved = element.attr("d").value_or("").find_first_of("CcSsQqTtAa") != std::string::npos;
-    if (!curved)
-        return 0;
+        return element.attr("d").value_or("").find_first_of("CcSsQqTtAa") != std::string::npos;
+    return name == "circle" || name == "ellipse";
+}
+
+// The dash array read as dash, gap, dash, gap... (an odd count repeated once).
+std::vector<double> dashPattern(std::string_view dashes)
+{
     std::vector<double> pattern = parseNumberList(dashes);
     if (pattern.size() % 2)
         pattern.insert(pattern.end(), pattern.begin(), pattern.end());
+    return pattern;
+}
+
+} // namespace
+
+double shortDashesOnCurvesScale(const SVGElement& element, std::string_view dashes, double strokeWidth)
+{
+    if (!(strokeWidth > 0) || !std::isfinite(strokeWidth) || !curvedOutline(element))
+        return 0;
+    const std::vector<double> pattern = dashPattern(dashes);
     for (std::size_t k = 0; k < pattern.size(); k += 2)
         if (pattern[k] > 0 && pattern[k] <= strokeWidth * kShortDashShare)
             return kShortDashStrokePixels / strokeWidth;
     return 0;
+}
+
+double denseDashesOnCurvesScale(const SVGElement& element, std::string_view dashes, double strokeWidth)
+{
+    if (!(strokeWidth > 0) || !std::isfinite(strokeWidth) || !curvedOutline(element))
+        return 0;
+    const std::vector<double> pattern = dashPattern(dashes);
+    // Each dash and the gap after it, the widest such step of the pattern.
+    double step = 0;
+    for (std::size_t k = 0; k + 1 < pattern.size(); k += 2)
+        if (pattern[k] < 0 || pattern[k + 1] < 0)
+            return 0; // (no dashes at all)
+        else
+            step = std::max(step, pattern[k] + pattern[k + 1]);
+    return step > 0 && step <= strokeWidth * kDenseDashPeriodShare ? kDenseDashStrokePixels / strokeWidth : 0;
+}
+
+bool dashedOutlineLeavesAtItsStart(const SVGElement& shape, const std::array<double, 6>& ctm,
+                                   const std::array<double, 4>& rootBox)
+{
+    const std::string_view name = localName(shape.name);
+    if (name != "circle" && name != "ellipse")
+        return false;
+    const auto plain = [&](const char* attribute) -> std::optional<double> {
+        const std::optional<std::string> text = shape.attr(attribute);
+        if (!text)
+            return 0.0;
+        const std::optional<Length> l = readLength(*text);
+        return l && (l->unit.empty() || l->unit == "px") ? std::optional(l->number) : std::nullopt;
+    };
+    const std::optional<double> cx = plain("cx"), cy = plain("cy");
+    std::optional<double> rx = plain(name == "circle" ? "r" : "rx");
+    if (name == "ellipse" && !shape.hasAttr("rx"))
+        rx = plain("ry"); // (auto: the other radius)
+    if (!cx || !cy || !rx || !(*rx > 0))
+        return false;
+    // The start, (cx + rx, cy), and the way the outline runs from it, +y, in the root's units.
+    const auto& [a, b, c, d, e, f] = ctm;
+    const double x = a * (*cx + *rx) + c * *cy + e, y = b * (*cx + *rx) + d * *cy + f;
+    const double near = 1e-9 * std::max({1.0, std::abs(rootBox[2]), std::abs(rootBox[3])});
+    const auto on = [&](double p, double edge) { return std::abs(p - edge) <= near; };
+    return (on(x, rootBox[0]) && c < 0) || (on(x, rootBox[0] + rootBox[2]) && c > 0) ||
+           (on(y, rootBox[1]) && d < 0) || (on(y, rootBox[1] + rootBox[3]) && d > 0);
 }
 
 } // namespace norv

@@ -6,6 +6,7 @@
 // dash measures see dashes given in millimetres, inches or shares of the viewport.
 #include "export/route/raster_structures.h"
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -94,6 +95,33 @@ inline constexpr double kShortDashStrokePixels = 24;
 // on `element`'s curved outline, stroked `strokeWidth` wide, part once stretched unevenly (0:
 // none; the caller knows the stretch).
 double shortDashesOnCurvesScale(const SVGElement& element, std::string_view dashes, double strokeWidth);
+
+// Dense dashes on a curved outline (as shortDashesOnCurvesScale() takes it), each dash with the
+// gap after it no longer than this share of the stroke's width: the dashes fan across the
+// stroke, finer than a pixel toward its inner side, and the engines cover the fan otherwise,
+// librsvg more (found by the differential hunt: dashes of 0.3 unit on a circle of radius 4.8
+// under a 3.3-unit stroke, 43 pixels visibly at 64 px; measured on circles of radius 3 to 8,
+// each dash with its gap 0.08 to 0.42 of the width parting, at 0.5 and more alike, as is a
+// straight line from 64 to 1,024 px)...
+inline constexpr double kDenseDashPeriodShare = 0.45;
+// ...once the stroke spans this many pixels (parting from 5.3 px, and at 6.7 to 48 px; a
+// stroke of 2.7 px alike).
+inline constexpr double kDenseDashStrokePixels = 5;
+
+// The scale (pixels per unit of the element) from which dense dashes (`dashes` in user units)
+// on `element`'s curved outline, stroked `strokeWidth` wide, part (0: none).
+double denseDashesOnCurvesScale(const SVGElement& element, std::string_view dashes, double strokeWidth);
+
+// A dashed circle or ellipse (`shape`, placed by `ctm` in the root's units) whose start, where
+// its first dash begins, lies on an edge of the root's view box (`rootBox`: x y width height)
+// with the outline running out of the picture from it: librsvg lays the last dash, running
+// into the start, apart from the first, which the canvas joins to it, and the short piece shows
+// along the picture's last row of pixels (found by the differential hunt: a circle centred on
+// the bottom edge, 39 pixels visibly at 256 px; by size it parts sporadically, at 256 px and
+// with another dash offset at 512 px; the start a tenth of a unit off the edge, or the outline
+// running into the picture from it, alike from 64 to 512 px).
+bool dashedOutlineLeavesAtItsStart(const SVGElement& shape, const std::array<double, 6>& ctm,
+                                   const std::array<double, 4>& rootBox);
 
 // A curve shorter than twice its stroke's width that folds back on itself midway (its
 // radius under a twentieth of the width where it turns a quarter round or more, each arm of

@@ -2054,6 +2054,11 @@ private:
                 noteParting(dashedEllipseTurnScale(element, dash, own.strokeWidth), own);
                 if (own.stretch > own.shrink * (1 + 1e-9))
                     noteParting(shortDashesOnCurvesScale(element, dash.dashes, own.strokeWidth), own);
+                // Found by the differential hunt (raster_dashes.h): dense dashes fanning round a curve.
+                noteParting(denseDashesOnCurvesScale(element, dash.dashes, own.strokeWidth), own);
+                // Found by the differential hunt (raster_dashes.h).
+                if (own.ctmKnown && doc_.rootBox && dashedOutlineLeavesAtItsStart(element, own.ctm, *doc_.rootBox))
+                    return "a dashed outline leaving the picture at its start";
                 // Found by the differential hunt: dashes on lengths in other units (not told
                 // here), and dashes of a stroke wider than its shape.
                 if (!strokeOutline(element))
