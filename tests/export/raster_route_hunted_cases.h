@@ -557,6 +557,13 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6" stroke-miterlimit="2"><rect y="2" width="1" height="1" stroke="gray" transform="rotate(-5.256E1,2 2)"/></pattern><g transform="translate(1.2e1 12)scale(2 1)translate(-12-12)"><rect width="19" height="19" fill="url(#p1)"/></g></svg>)~"},
         {"1740-2073", "a CSS filter on a stroke",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g style="filter:opacity(1);flood-opacity:0"><line y1="7" x2="11" y2="6.767" stroke="#3366cc" stroke-width="2"/></g></svg>)~"},
+        // A filled cubic loop leaving the bottom edge of a nested viewport scaled 2 along it,
+        // wholly outside: librsvg leaves its sliver in the pixels the edge cuts (27 pixels at
+        // 256 px), as it does a straight side's.
+        {"1902-1815", "a filled shape outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M4 4C0 4 4 4.1 4 4"/></svg></svg>)~"},
+        {"1929-1984", "a filled shape outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M4 4C0 4 4 4.1 4 4"/></svg></svg>)~"},
     };
 }
 

@@ -115,10 +115,14 @@ void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, bool 
     // A curve that turns right back within a third of the width of an end (a quadratic whose
     // control point lies behind its start): the end's cap or join stands beyond the cusp, and
     // the canvas leaves a hole where the stroke folds over it that librsvg fills.
-    for (const auto& [i, folds] : {std::pair{slowest, stops}, std::pair{tightest, tightestRadius < width / 20}}) {
-        if (!folds || inside(i) || !(width > 0) || turnAround(i) < kCuspAtAnEndTurn)
+    for (const auto& [i, folds, sharp] : {std::tuple{slowest, stops, stops},
+                                          std::tuple{tightest, tightestRadius < width / 20,
+                                                     tightestRadius < width * kSharpCuspRadiusShare}}) {
+        if (!folds || inside(i) || !(width > 0))
             continue;
         const bool round = samples[i].s < length / 2 ? roundStart : roundEnd;
+        if (turnAround(i) < (sharp && !round ? kSharpCuspAtAnEndTurn : kCuspAtAnEndTurn))
+            continue;
         const double scale = (round ? kCuspAtARoundEndPixels : kCuspStrokePixels) / width;
         out.partingScale = out.partingScale > 0 ? std::min(out.partingScale, scale) : scale;
     }

@@ -41,6 +41,12 @@ inline constexpr double kHairpinEndsShare = 1.0 / 3, kHairpinStrokePixels = 1.25
 // to 0.33 of the width, capped butt, half parted from 10.7 px of stroke, nearly all from
 // 21 px, none under; of those turned 161° to 167°, 7 of 40 parted, from 32 px)...
 inline constexpr double kCuspAtAnEndTurn = 170;
+// All but a true cusp (its tightest radius under kSharpCuspRadiusShare of the width), from
+// this many degrees under a butt or square cap or a pointed join: the window of half a width
+// either side runs past the end and measures less of the fold (the hunt's 1926-526, a cubic
+// folded at a radius of a 500th of its width a quarter width from its end, measured 163°:
+// unlike from a 12-px stroke, alike at 6 px).
+inline constexpr double kSharpCuspAtAnEndTurn = 160, kSharpCuspRadiusShare = 1.0 / 100;
 // ...and from this many under a round cap or join (of the same 100 capped round, 9 parted
 // at 21 px, 42 at 42 px, none under; the flag ug, whose round-capped curve folds so within
 // a hair of its start, is drawn alike up to 8,192 px).
