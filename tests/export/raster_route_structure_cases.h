@@ -1641,6 +1641,12 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a curve folded all but to a cusp near its end (1926-526)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12 24 24" width="24" height="24"><path d="M-2.361 -3.931C0.263 5.467 -0.396 2.421 -0.396 2.321" style="fill:#7f7f7f;stroke:#333333;stroke-width:2.271;stroke-linecap:butt;stroke-linejoin:miter"/></svg>)~",
          {64}, {128, 256}},
+        // A smooth quadratic folding back within its own stroke, the curve shorter than twice
+        // the width (the hunt's 1878-1638: 24 and 73 pixels at 128 and 256 px, a 21-px and
+        // 43-px stroke; alike at 32 and 64 px).
+        {"a smooth quadratic folding back under a stroke twice its length (1878-1638)",
+         icon(R"~(<path d="M0.898,1.976Q1.519 3.192 2.59,2.895T1.309,3.193" fill="none" stroke="#808080" stroke-width="4"/>)~"),
+         {32}, {128, 256}},
     };
 }
 

@@ -67,9 +67,10 @@ void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, bool 
         px = x;
         py = y;
     }
-    // (A bit of a curve within twice its stroke's width, as editors leave them under a
-    // wide stroke, is stroked alike: seen in editor-made icons.)
-    if (!(length > 0) || (length < 2 * width && !dashed))
+    // (A bit of a curve within twice its stroke's width counts too: the hunt's 1878-1638, a
+    // quadratic folding back under a stroke twice its length, parts from a 10-px stroke as
+    // longer ones do; counting such bits moves no real file at any size.)
+    if (!(length > 0))
         return;
     // Inside the curve only: its ends are the hair rule's.
     const int from = kSteps / 20, to = kSteps - kSteps / 20;

@@ -53,8 +53,7 @@ inline constexpr double kSharpCuspAtAnEndTurn = 160, kSharpCuspRadiusShare = 1.0
 inline constexpr double kCuspAtARoundEndPixels = 20;
 
 // The cusps inside the curves of a path element, stroked `strokeWidth` wide (user units),
-// `dashed` or not (a curve within twice the width counts only when dashed), its caps and its
-// joins round or not.
+// `dashed` or not, its caps and its joins round or not.
 CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed, bool roundCaps, bool roundJoins);
 
 // A closed subpath whose last point lies a hair from its start (editors' relative data
