@@ -416,6 +416,10 @@ inline std::vector<HuntedCase> huntedCases()
         // beside it fills nothing).
         {"1156-924", "outside its clip path along its edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c1"><path d="M24 24L24 0L0 24Z"/></clipPath><path d="M0 24L0 0L24 0ZM0 24L24 24" clip-path="url(#c1)"/></svg>)~"},
+        // The same where the clip's triangle is left open (the fill closes it along the shared
+        // diagonal) and repeats a corner: the rule read only its pieces' starts.
+        {"1936-1874", "outside its clip path along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c5"><path d="M0 0L24 0L24 0L0 24"/></clipPath><path d="M24 0H24V24H0Z" clip-path="url(#c5)"/></svg>)~"},
         // A blur across the edge of a view box sliced to the root's size.
         {"1078-434", "reaches past the root's view box",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f1" y="-2" height="28"><feGaussianBlur stdDeviation="1"/></filter><ellipse cx="14" cy="9" rx="12" ry="5" filter="url(#f1)"/></svg>)~"},
@@ -557,6 +561,13 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6" stroke-miterlimit="2"><rect y="2" width="1" height="1" stroke="gray" transform="rotate(-5.256E1,2 2)"/></pattern><g transform="translate(1.2e1 12)scale(2 1)translate(-12-12)"><rect width="19" height="19" fill="url(#p1)"/></g></svg>)~"},
         {"1740-2073", "a CSS filter on a stroke",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g style="filter:opacity(1);flood-opacity:0"><line y1="7" x2="11" y2="6.767" stroke="#3366cc" stroke-width="2"/></g></svg>)~"},
+        // Mitred corners in a symbol moved across the miter limit: a rectangle under a limit a
+        // hair past √2 by the use's skew (363 pixels visibly at 256 px), a polyline by its own
+        // uneven scale (310). The rules measured only what a use of a group places.
+        {"1934-2315", "across the miter limit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1"><rect x="8" y="7" width="1" height="8" stroke="rgba(20,40,160,1)" stroke-width="4" stroke-miterlimit="1.4142136"/></symbol><use xlink:href="#s1" transform="matrix(0.815 0.052 0.231 1.055 0 0)"/></svg>)~"},
+        {"1853-2839", "across the miter limit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1"><polyline points="20 7 16 16 13 12" stroke="rgba(20,40,160,1)" stroke-width="4" transform="translate(12 12) scale(0.355 1.432) translate(-12 -12)"/></symbol><use href="#s1"/></svg>)~"},
         // A filled cubic loop leaving the bottom edge of a nested viewport scaled 2 along it,
         // wholly outside: librsvg leaves its sliver in the pixels the edge cuts (27 pixels at
         // 256 px), as it does a straight side's.
@@ -733,6 +744,10 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
         // librsvg none (32 pixels visibly at 256 px, 8 at 64 px).
         {"1583-2699",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><line x1="180" x2="4" stroke="currentColor" stroke-width="3"/></svg></svg>)~"},
+        // A closed polygon of two points 1e-5 apart, capped round, at the picture's corner:
+        // librsvg draws a quarter dot, the page nothing (24 pixels visibly at 256 px).
+        {"1905-2352",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><polygon points="0 0 1e-5 1e-5" stroke="#3366cc" stroke-linecap="round"/></svg>)~"},
     };
 }
 

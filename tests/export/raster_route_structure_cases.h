@@ -193,6 +193,21 @@ inline std::vector<StructureCase> structureCases()
         // A marker a group sets, on a path under skewY(-10): the corner stays below the limit
         // (under skewY(-26) it parts: sizedStructureCases()).
         {"a marker a group sets, its corner left below the miter limit by the path's skew", kept, icon(R"~(<marker id="m1" markerWidth="6" markerHeight="6" style="overflow:visible"><polygon points="1.408 1.214 2.086 2.021 0.682 2.339" stroke="#36c"/></marker><g style="marker-end:url(#m1)"><path d="M4 4L12 10" transform="skewY(-10)"/></g>)~")},
+        // The same in a symbol a use draws (the hunt's 1934-2315 and 1853-2839): its view box
+        // fitted to the use's size under the use's skew, or placed through a group another use
+        // skews (181 pixels visibly at 256 px); near misses drawn alike: a limit of 2 under the
+        // same skew, a polyline's own scale(0.6 1.2) (ratio 1.98, 3.51 placed, under 4), and the
+        // view box fitted evenly.
+        {"a symbol's corner its use's skew moves across the miter limit", "across the miter limit",
+         icon(R"~(<symbol id="s1" viewBox="0 0 12 24"><rect x="8" y="7" width="1" height="8" stroke="#1428a0" stroke-width="4" stroke-miterlimit="1.4142136"/></symbol><use xlink:href="#s1" width="24" height="24" transform="matrix(0.815 0.052 0.231 1.055 0 0)"/>)~")},
+        {"a symbol's corner a use of its use's group skews across the miter limit", "across the miter limit",
+         icon(R"~(<symbol id="s1"><rect x="8" y="7" width="1" height="8" stroke="#1428a0" stroke-width="4" stroke-miterlimit="1.4142136"/></symbol><g id="g1"><use xlink:href="#s1"/></g><use xlink:href="#g1" transform="matrix(0.815 0.052 0.231 1.055 0 0)"/>)~")},
+        {"a symbol's corner its use's skew leaves below the miter limit", kept,
+         icon(R"~(<symbol id="s1"><rect x="8" y="7" width="1" height="8" stroke="#1428a0" stroke-width="4" stroke-miterlimit="2"/></symbol><use xlink:href="#s1" transform="matrix(0.815 0.052 0.231 1.055 0 0)"/>)~")},
+        {"a symbol's corner its own uneven scale leaves below the miter limit", kept,
+         icon(R"~(<symbol id="s1"><polyline points="20 7 16 16 13 12" stroke="#1428a0" stroke-width="4" transform="translate(12 12) scale(0.6 1.2) translate(-12 -12)"/></symbol><use href="#s1"/>)~")},
+        {"a symbol's corner its view box fitted evenly keeps", kept,
+         icon(R"~(<symbol id="s1" viewBox="0 0 12 24"><rect x="8" y="7" width="1" height="8" stroke="#1428a0" stroke-width="4" stroke-miterlimit="1.4142136"/></symbol><use xlink:href="#s1" width="24" height="24"/>)~")},
         // A pattern's view box stretched to fill its tile (2.4 × 1.6: a corner of ratio 2.61
         // at 1.93 under a limit of 2; 924 pixels at 256 px), and the tile stretched evenly.
         {"a pattern's corner its stretched view box moves across the miter limit", "across the miter limit",
@@ -408,6 +423,12 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<clipPath id="c"><polygon points="4 4 20 20 4 20"/></clipPath><polygon points="4 4 20 4 20 20" fill="#36c" clip-path="url(#c)"/>)~")},
         {"a triangle clipped away 0.7 unit off its clip's diagonal", kept,
          icon(R"~(<clipPath id="c"><polygon points="4 4 20 20 4 20"/></clipPath><polygon points="4.5 3.5 20.5 3.5 20.5 19.5" fill="#36c" clip-path="url(#c)"/>)~")},
+        // The same clip left open, a polyline that the fill closes along the diagonal (the
+        // hunt's 1936-1874: 170 pixels at 256 px).
+        {"a triangle clipped away along its open clip's closing side", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c"><polyline points="4 4 20 20 4 20"/></clipPath><polygon points="4 4 20 4 20 20" fill="#36c" clip-path="url(#c)"/>)~")},
+        {"a triangle clipped away 0.7 unit off its open clip's closing side", kept,
+         icon(R"~(<clipPath id="c"><polyline points="4 4 20 20 4 20"/></clipPath><polygon points="4.5 3.5 20.5 3.5 20.5 19.5" fill="#36c" clip-path="url(#c)"/>)~")},
         // A root whose view box is sliced to its size shows only part of it: a blur of what
         // passes the shown part's edge is the edge's, as at the view box's own.
         {"a blur across the edge of a sliced view box", "reaches past the root's view box",
@@ -1617,6 +1638,45 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"an olive circle outlined without a fill",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><circle cx="320.7" cy="240.5" r="150" fill="none" stroke="#7d6c00" stroke-width="1.6"/></svg>)",
          {64, 1024}, {256}},
+        // A closed subpath spanning next to nothing (the hunt's 1905-2352): cairo, rounding its
+        // points to 1/256 of a pixel, draws it as one of no length (round or square caps, no
+        // join), the page as a closed one (a round join, no cap) until it spans about 6e-5 px.
+        // A ten-thousandth of a unit: unlike from 16 to 384 px, alike from 512; a hundred-
+        // thousandth: alike from 64 to 128 px, unlike from 192 (at 16 px its square cap is the
+        // family of a line of no length). Drawn alike: butt caps with mitred or bevelled joins,
+        // an open polyline, a closed one of no length, a hundredth of a unit.
+        // A round-capped dash starting a little before a curved path's open end (the hunt's
+        // 1872-1290, drawn through a use: 0.038 unit, 21 pixels visibly at 64 px): the engines
+        // measure the curve apart by up to about a sixth of a pixel, so it parts while the gap
+        // spans some hundredths to a sixth of a pixel, and its dot some pixels. 0.038 unit:
+        // unlike at 64 px, alike from 96; 0.02: unlike at 64 to 128, alike from 192; 0.1 and
+        // more: alike at 32 px and up.
+        {"a round dash starting 0.038 unit before a curve's end (1872-1290)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0
+	2.4e1 24"><defs><path d="M 0,0 C 0,2.4e1 24 .1 24
+	0" stroke="currentColor" stroke-width="2" stroke-linecap="round" stroke-dasharray="0.5,3" id="u1"/></defs><use href="#u1" x="-4" y="2.682"/></svg>)~",
+         {256}, {64}},
+        {"a round dash starting 0.02 unit before a curve's end",
+         icon(R"~(<path d="M 0,0 C 0,24 24 .1 24 0" stroke="#000" stroke-width="2" stroke-linecap="round" stroke-dasharray="0.5,3.001805" transform="translate(-4 2.682)"/>)~"), {256}, {64}},
+        {"a round dash starting a tenth of a unit before a curve's end",
+         icon(R"~(<path d="M 0,0 C 0,24 24 .1 24 0" stroke="#000" stroke-width="2" stroke-linecap="round" stroke-dasharray="0.5,2.993805" transform="translate(-4 2.682)"/>)~"), {64, 256}, {}},
+        {"a closed polygon a ten-thousandth long, joined round",
+         icon(R"~(<polygon points="12 12 12 12.0001" stroke="#36c" stroke-width="2" stroke-linejoin="round"/>)~"), {1024}, {64, 256}},
+        {"a closed path a hundred-thousandth long, capped square",
+         icon(R"~(<path d="M12 12h1e-5z" stroke="#36c" stroke-width="2" stroke-linecap="square"/>)~"), {64}, {256}},
+        // The same drawn by a use: a symbol's speck a quarter as long, the use scaling it 4 times.
+        {"a closed speck a use scales to a ten-thousandth of a unit",
+         icon(R"~(<symbol id="s"><polygon points="12 12 12 12.000025" stroke="#36c" stroke-width="0.5" stroke-linecap="round"/></symbol><use href="#s" transform="translate(-36 -36) scale(4)"/>)~"), {1024}, {64, 256}},
+        {"a closed polygon a ten-thousandth long, capped butt and mitred",
+         icon(R"~(<polygon points="12 12 12 12.0001" stroke="#36c" stroke-width="2"/>)~"), {64, 256, 1024}, {}},
+        {"a closed polygon a ten-thousandth long, bevelled",
+         icon(R"~(<polygon points="12 12 12 12.0001" stroke="#36c" stroke-width="2" stroke-linejoin="bevel"/>)~"), {64, 256, 1024}, {}},
+        {"an open polyline a ten-thousandth long, capped round",
+         icon(R"~(<polyline points="12 12 12 12.0001" stroke="#36c" stroke-width="2" stroke-linecap="round"/>)~"), {64, 256, 1024}, {}},
+        {"a closed polygon of no length, capped round",
+         icon(R"~(<polygon points="12 12 12 12" stroke="#36c" stroke-width="2" stroke-linecap="round"/>)~"), {64, 256, 1024}, {}},
+        {"a closed polygon a hundredth long, capped round",
+         icon(R"~(<polygon points="12 12 12 12.01" stroke="#36c" stroke-width="2" stroke-linecap="round"/>)~"), {64, 256, 1024}, {}},
         // A round-capped cubic whose end a control point a seventieth of its span away turns
         // 143° under a stroke 0.43 of its span (the hunt's 1903-1994: 39 pixels at 64 px, an
         // 8-px stroke); a round cap hides such a turn only under a thinner stroke.

@@ -7,6 +7,7 @@
 // under a scale").
 #include "export/route/raster_thin_strokes.h"
 
+#include <array>
 #include <optional>
 
 namespace norv {
@@ -20,5 +21,21 @@ inline constexpr double kSquareCapOfNoLengthPixels = 2;
 // a line of no length, stroked with square caps, whose units are the root's; nothing for
 // any other element.
 std::optional<ScaleBand> squareCapOfNoLengthBand(const SVGElement& line, bool stroked, bool squareCaps);
+
+// A closed subpath that spans next to nothing (the hunt's 1905-2352: two points 1e-5 apart).
+// cairo rounds its points to 1/256 of a pixel and, once they meet, draws a subpath of no
+// length (round or square caps, no join); the page draws a closed one (a round join, no cap)
+// until it spans about 6e-5 px (measured: unlike at 6.7e-5 to 1.6e-3 px, alike at 5.3e-5 px
+// and, by where the points fall on cairo's grid, from 1.4e-4 px on). Butt caps with mitred or
+// bevelled joins draw nothing either way.
+inline constexpr double kClosedSpeckFromPixels = 4e-5;
+inline constexpr double kClosedSpeckUpToPixels = 1.0 / 256;
+
+// The root scales at which one engine draws a dot where the other draws none: for each closed
+// subpath of `element` (its outline placed by `linear`, the 2 × 2 part of what places it in
+// the root) that spans more than nothing, while it spans those pixels; nothing unless its caps
+// may be round or square or its joins round.
+std::optional<ScaleBand> closedSpeckBand(const SVGElement& element, const std::array<double, 4>& linear,
+                                         bool capsDrawn, bool roundJoins);
 
 } // namespace norv

@@ -776,9 +776,12 @@ public:
         own.inClipPath = inherited.inClipPath || name == "clipPath";
         own.inPattern = inherited.inPattern || name == "pattern";
         own.inLink = inherited.inLink || name == "a";
-        if (const std::string* id = element.findAttr("id"); id && doc_.usedIds.count(*id)) {
+        const std::string* usedId = element.findAttr("id");
+        if (usedId && !doc_.usedIds.count(*usedId))
+            usedId = nullptr;
+        if (usedId) {
             own.drawnByUse = true;
-            own.useTarget = *id;
+            own.useTarget = *usedId;
             own.sinceTarget = {1, 0, 0, 1, 0, 0};
             own.sinceTargetKnown = true;
         }
@@ -811,8 +814,11 @@ public:
             name == "svg" && !inherited.root && !element.hasAttr("transform") ? nestedViewportMatrix(element) : std::nullopt;
         own.inPlaceKnown = inherited.inPlaceKnown && !own.inClipPath && !own.inPattern && !own.inMarker &&
                            name != "mask" && name != "symbol" && (name != "svg" || inherited.root || viewport);
+        // (A symbol a use draws: the use places its viewport, placeUse().)
+        const bool placedSymbol = name == "symbol" && usedId && !element.hasAttr("transform") && !element.hasAttr("x") &&
+                                  !element.hasAttr("y") && !element.hasAttr("width") && !element.hasAttr("height");
         own.sinceTargetKnown = own.sinceTargetKnown && !own.inClipPath && !own.inPattern && !own.inMarker &&
-                               name != "mask" && name != "svg" && name != "symbol";
+                               name != "mask" && name != "svg" && (name != "symbol" || placedSymbol);
         if (const std::string* id = element.findAttr("id"); name == "pattern" || name == "marker" || name == "mask") {
             own.resource = id ? std::string_view(*id) : std::string_view();
             own.sinceResource = {1, 0, 0, 1, 0, 0};
@@ -871,6 +877,10 @@ public:
             noteUse(element, own.stretch, own.shrink);
             if (own.ctmKnown && !inherited.notDrawn)
                 placeUse(element, own.ctm);
+            // A use inside what another use draws: placed as each of those places it.
+            else if (own.drawnByUse && own.sinceTargetKnown)
+                if (const auto placed = usePlacement(element))
+                    usesInTargets_[own.useTarget].push_back({placed->first, compose(own.sinceTarget, placed->second)});
         }
         // (Nothing is drawn of an editor's hidden layer, however far it reaches.)
         if (!inherited.notDrawn || own.drawnByUse)
@@ -1122,6 +1132,12 @@ public:
             const double band = (side > 0 ? side : 24.0) / 2560 / std::max(own.stretch, 1e-9);
             if (Problem p = dashBoundaryAtACorner(element, own.dash, band))
                 return p;
+            // Farther before it, while the gap spans a few hundredths to a sixth of a pixel and
+            // the dot some pixels.
+            if (const double gap = roundDashBeforeACurvedEnd(element, own.dash); gap > 0 && own.strokeWidth < 1e9)
+                (own.drawnByUse ? usedThinStrokes_ : thinStrokes_)
+                    .push_back({std::max(kCurvedEndDashFromPixels / gap, kCurvedEndDotPixels / own.strokeWidth) / own.stretch,
+                                kCurvedEndDashUpToPixels / (gap * std::max(own.shrink, 1e-300))});
         }
         // Found by the differential hunt (raster_cusps.h).
         if (name == "path" && own.filled && filledCurveTurnedAtAnEnd(element))
@@ -1997,6 +2013,15 @@ private:
             return "a line of no length with square caps under a scale";
         if (const std::optional<ScaleBand> band = squareCapOfNoLengthBand(element, own.stroked, own.squareCaps))
             thinStrokes_.push_back(*band); // (librsvg's below a scale, as a thin stroke's band)
+        // Found by the differential hunt (raster_caps_of_no_length.h): a closed subpath spanning
+        // next to nothing, noted with the thin strokes' bands.
+        if (own.stroked && own.inPlaceKnown && !own.notDrawn)
+            if (const auto band = closedSpeckBand(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]},
+                                                  own.squareCaps || own.dash.roundCaps, own.roundJoins))
+                thinStrokes_.push_back(*band);
+        // And as each use places it (after the walk).
+        if (own.stroked && own.drawnByUse && own.sinceTargetKnown && (own.squareCaps || own.dash.roundCaps || own.roundJoins))
+            usedSpecks_.push_back({own.useTarget, own.sinceTarget, &element, own.squareCaps || own.dash.roundCaps, own.roundJoins});
         // librsvg caps each dash otherwise when the caps are square.
         if (own.squareCaps && own.dashed &&
             (name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
@@ -2223,24 +2248,62 @@ private:
             contentPlacements_[*id].push_back(compose(ctm, {m[0], m[1], m[2], m[3], 0, 0}));
     }
 
-    // Where a use drawn directly places its target: its matrix and its x and y (none for a
-    // viewport it draws, nor for lengths the router does not read).
-    void placeUse(const SVGElement& use, const std::array<double, 6>& ctm)
+    // Where a use places its target in its own user units: its x and y, and a symbol's view
+    // box fitted to the use's size (its whole viewport's by default). None for a nested svg it
+    // draws, nor for lengths the router does not read.
+    std::optional<std::pair<std::string_view, std::array<double, 6>>> usePlacement(const SVGElement& use) const
     {
         const std::optional<std::string_view> id = hrefTarget(use);
         const SVGElement* target = id ? doc_.find(*id) : nullptr;
-        if (!target || localName(target->name) == "symbol" || localName(target->name) == "svg")
-            return;
-        std::array<double, 2> at{0, 0};
-        for (int i = 0; i < 2; ++i)
-            if (const std::string* v = use.findAttr(i == 0 ? "x" : "y")) {
-                const std::optional<Length> l = readLength(*v);
-                if (!l || !(l->unit.empty() || l->unit == "px"))
-                    return;
-                at[i] = l->number;
-            }
-        usePlacements_[std::string(*id)].push_back(compose(ctm, {1, 0, 0, 1, at[0], at[1]}));
+        if (!target || localName(target->name) == "svg")
+            return std::nullopt;
+        const std::optional<double> x = userUnits(use, "x", 0.0), y = userUnits(use, "y", 0.0);
+        if (!x || !y)
+            return std::nullopt;
+        if (localName(target->name) != "symbol")
+            return std::pair{*id, std::array<double, 6>{1, 0, 0, 1, *x, *y}};
+        const std::optional<std::array<double, 6>> fitted =
+            viewBoxPlacement(*target, *x, *y, userUnits(use, "width", doc_.userWidth).value_or(0),
+                             userUnits(use, "height", doc_.userHeight).value_or(0));
+        if (!fitted)
+            return std::nullopt;
+        return std::pair{*id, *fitted};
     }
+
+    // Where a use drawn directly, its user units placed by `ctm`, places its target, and so
+    // what the target's own uses draw (after the walk: placeNestedUses()).
+    void placeUse(const SVGElement& use, const std::array<double, 6>& ctm)
+    {
+        if (const auto placed = usePlacement(use))
+            usePlacements_[std::string(placed->first)].push_back(compose(ctm, placed->second));
+    }
+
+public:
+    // What the uses inside used elements place, through every placement of those elements
+    // (a few levels deep, a bounded number of placements).
+    void placeNestedUses()
+    {
+        constexpr int kLevels = 8;
+        constexpr std::size_t kPlacements = 4096;
+        std::vector<std::pair<std::string_view, std::array<double, 6>>> front;
+        for (const auto& [target, placements] : usePlacements_)
+            for (const std::array<double, 6>& ctm : placements)
+                front.emplace_back(target, ctm);
+        std::size_t count = front.size();
+        for (int level = 0; level < kLevels && !front.empty() && count < kPlacements; ++level) {
+            std::vector<std::pair<std::string_view, std::array<double, 6>>> next;
+            for (const auto& [outer, ctm] : front)
+                if (const auto inner = usesInTargets_.find(outer); inner != usesInTargets_.end())
+                    for (const auto& [target, since] : inner->second)
+                        if (count++ < kPlacements)
+                            next.emplace_back(target, compose(ctm, since));
+            for (const auto& [target, ctm] : next)
+                usePlacements_[std::string(target)].push_back(ctm);
+            front = std::move(next);
+        }
+    }
+
+private:
 
 public:
     // A blur of what a use carries past the root's view box (found with the fixed cases: the
@@ -2282,10 +2345,25 @@ public:
         return std::abs(m[1] + m[2]) > 1e-9 || std::abs(m[0] - m[3]) > 1e-9;
     }
 
+    // The closed specks a use draws, judged as each use places them (raster_caps_of_no_length.h).
+    void specksWherePlaced()
+    {
+        for (const UsedSpeck& speck : usedSpecks_)
+            if (const auto placed = usePlacements_.find(speck.target); placed != usePlacements_.end())
+                for (const std::array<double, 6>& ctm : placed->second) {
+                    const std::array<double, 6> m = compose(ctm, speck.sinceTarget);
+                    if (const auto band = closedSpeckBand(*speck.element, {m[0], m[1], m[2], m[3]}, speck.capsDrawn,
+                                                          speck.roundJoins))
+                        thinStrokes_.push_back(*band);
+                }
+    }
+
     Problem blurThroughUses() const
     {
         for (const UsedBlur& blur : usedBlurs_)
-            if (const auto placed = usePlacements_.find(blur.target); placed != usePlacements_.end())
+            // (A symbol's viewport clips what it blurs: measured drawn alike at its edge.)
+            if (const auto placed = usePlacements_.find(blur.target);
+                placed != usePlacements_.end() && localName(doc_.find(blur.target)->name) != "symbol")
                 for (const std::array<double, 6>& ctm : placed->second)
                     if (pastTheRootsBox(blur.extents, compose(ctm, blur.sinceTarget), *doc_.rootBox, blur.touching))
                         return "a blur of something a use places where it reaches past the root's view box";
@@ -2712,7 +2790,14 @@ public:
     }
     // The repeated pattern tiles painted, with their thinnest content.
     const std::vector<PatternTile>& patternTiles() const { return patternTiles_; }
-    const std::vector<ScaleBand>& thinStrokes() const { return thinStrokes_; }
+    // (Those a use draws widened by how much the uses may stretch and shrink them.)
+    std::vector<ScaleBand> thinStrokes() const
+    {
+        std::vector<ScaleBand> bands = thinStrokes_;
+        for (const ScaleBand& b : usedThinStrokes_)
+            bands.push_back({b.from / std::max(1.0, useStretch_), b.upTo / std::min(1.0, useShrink_)});
+        return bands;
+    }
     const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
     // Each hairline stroke's levels scaled by its contrast with the fills and the paper (along
     // its curves, with its own fill where it has one).
@@ -3147,7 +3232,17 @@ private:
         double strokeWidth;
     };
     std::vector<UsedMitre> usedMitres_, resourceMitres_;
+    // A stroked element a use draws whose closed subpaths may be specks (closedSpeckBand()).
+    struct UsedSpeck {
+        std::string_view target;
+        std::array<double, 6> sinceTarget;
+        const SVGElement* element;
+        bool capsDrawn, roundJoins;
+    };
+    std::vector<UsedSpeck> usedSpecks_;
     std::map<std::string, std::vector<std::array<double, 6>>, std::less<>> usePlacements_, contentPlacements_;
+    // The uses inside each used element: the target each places and how, in the element's units.
+    std::map<std::string_view, std::vector<std::pair<std::string_view, std::array<double, 6>>>> usesInTargets_;
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0, miterReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;
@@ -3162,7 +3257,7 @@ private:
     std::vector<const SVGElement*> ownOutlinePaths_;                  // the paths they are
     OpaqueCover cover_; // the opaque paint met
     HairCover hairCover_; // closing hairs, and the opaque paint above each
-    std::vector<ScaleBand> thinStrokes_;
+    std::vector<ScaleBand> thinStrokes_, usedThinStrokes_;
     // The stretches of each nested viewport's edges along which a fill drawn so far lies.
     std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
     std::vector<ThinFoldRow> thinFoldRows_;
@@ -3321,6 +3416,8 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     const Scope top;
     if (Problem p = walk.visit(*parsed.root, start, top, 0))
         return RasterRoute::web(*p);
+    walk.placeNestedUses();
+    walk.specksWherePlaced();
     if (Problem p = walk.blurThroughUses())
         return RasterRoute::web(*p);
     // Found by the differential hunt: mitres moved across the limit where a use or a resource places them.

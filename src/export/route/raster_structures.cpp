@@ -203,6 +203,31 @@ std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, cons
     return std::nullopt;
 }
 
+double roundDashBeforeACurvedEnd(const SVGElement& element, const DashStyle& style)
+{
+    const std::optional<DashPattern> dashes = readDashes(style);
+    const std::optional<std::vector<Subpath>> outline = style.roundCaps && dashes ? strokeOutline(element) : std::nullopt;
+    if (!outline)
+        return 0;
+    double shortest = 0;
+    for (const SubpathCorners& s : cornersOf(*outline)) {
+        if (s.closed || s.exact || !(s.length > 0))
+            continue;
+        // How far before the end the last dash started (its start a hair past counts as at it).
+        const double p = dashes->phase(s.length), eps = 1e-6 * std::max({1.0, dashes->period, s.length});
+        double edge = 0, gap = HUGE_VAL;
+        for (std::size_t k = 0; k < dashes->lengths.size(); k += 2) {
+            // (Only while the end falls within that dash.)
+            if (p - edge >= -eps && p - edge < dashes->lengths[k])
+                gap = std::max(p - edge, 0.0);
+            edge += dashes->lengths[k] + (k + 1 < dashes->lengths.size() ? dashes->lengths[k + 1] : 0);
+        }
+        if (gap < HUGE_VAL && gap > 0 && (shortest == 0 || gap < shortest))
+            shortest = gap;
+    }
+    return shortest;
+}
+
 double dashedClosingCornerScale(const SVGElement& element, const DashStyle& style, double strokeWidth)
 {
     if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))

@@ -58,6 +58,21 @@ inline constexpr double kDashHairPastACorner = 0.0035;
 std::optional<std::string> dashBoundaryAtACorner(const SVGElement& element, const DashStyle& style,
                                                  double curvedEndBand = 0);
 
+// A round-capped dash starting a little before the open end of a subpath with curves parts
+// while that gap spans these pixels and the stroke (the dot's width) at least the last: the
+// engines measure the curve apart by up to about a sixth of a pixel, and librsvg dots the dash
+// where the canvas draws nothing (found by the differential hunt, a stroke 2 units wide: a gap
+// of 0.038 unit unlike at 0.1 px, alike at 0.15 and, the stroke 4 px wide, at 0.076; 0.02
+// unlike at 0.05 to 0.11 px, alike at 0.16 and 0.21; 0.005 alike at 0.027 px, unlike from 0.04;
+// 0.01 alike at 0.21; 0.06 unlike at 0.16, alike at 0.23; 0.1 alike at 0.27; a wave stroked 1
+// unit, its gap 0.02, alike at 0.05 px under a 2.7-px stroke).
+inline constexpr double kCurvedEndDashFromPixels = 0.02, kCurvedEndDashUpToPixels = 0.17;
+inline constexpr double kCurvedEndDotPixels = 5;
+
+// The shortest such gap (user units) of `element` dashed as `style`: 0 when none (nor when
+// the outline or the dashes do not read).
+double roundDashBeforeACurvedEnd(const SVGElement& element, const DashStyle& style);
+
 // A closed subpath turning where it closes whose first dash began a little before its start,
 // or ends a little after it (within this share of the dash; exactly at it is a dash boundary
 // at a corner): the canvas draws the closing corner's join piece where librsvg does not, for

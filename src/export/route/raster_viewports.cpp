@@ -19,24 +19,30 @@ std::optional<std::array<double, 6>> nestedViewportMatrix(const SVGElement& svg)
     const std::optional<double> height = userUnits(svg, "height", std::nullopt);
     if (!x || !y || !width || !height || !(*width > 0) || !(*height > 0))
         return std::nullopt;
-    const std::string* box = svg.findAttr("viewBox");
+    return viewBoxPlacement(svg, *x, *y, *width, *height);
+}
+
+std::optional<std::array<double, 6>> viewBoxPlacement(const SVGElement& boxed, double x, double y, double width,
+                                                      double height)
+{
+    const std::string* box = boxed.findAttr("viewBox");
     if (!box)
-        return std::array<double, 6>{1, 0, 0, 1, *x, *y};
+        return std::array<double, 6>{1, 0, 0, 1, x, y};
     const std::vector<double> n = parseNumberList(*box);
-    if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0))
+    if (n.size() != 4 || !(n[2] > 0) || !(n[3] > 0) || !(width > 0) || !(height > 0))
         return std::nullopt;
-    double sx = *width / n[2], sy = *height / n[3];
-    const std::string aspect(cssTrim(svg.attr("preserveAspectRatio").value_or("xMidYMid meet")));
+    double sx = width / n[2], sy = height / n[3];
+    const std::string aspect(cssTrim(boxed.attr("preserveAspectRatio").value_or("xMidYMid meet")));
     double alignX = 0, alignY = 0;
     if (aspect != "none") {
         sx = sy = aspect.find("slice") != std::string::npos ? std::max(sx, sy) : std::min(sx, sy);
         const auto share = [&](const char* min, const char* max) {
             return aspect.find(min) != std::string::npos ? 0.0 : aspect.find(max) != std::string::npos ? 1.0 : 0.5;
         };
-        alignX = share("xMin", "xMax") * (*width - n[2] * sx);
-        alignY = share("YMin", "YMax") * (*height - n[3] * sy);
+        alignX = share("xMin", "xMax") * (width - n[2] * sx);
+        alignY = share("YMin", "YMax") * (height - n[3] * sy);
     }
-    return std::array<double, 6>{sx, 0, 0, sy, *x + alignX - sx * n[0], *y + alignY - sy * n[1]};
+    return std::array<double, 6>{sx, 0, 0, sy, x + alignX - sx * n[0], y + alignY - sy * n[1]};
 }
 
 std::optional<Extent> rectangleInOwnUnits(const Extent& clip, const std::array<double, 6>& given)
@@ -106,13 +112,17 @@ bool filledSideAlongClipEdge(const SVGElement& element, const SVGElement& clipPa
     const std::optional<std::vector<Subpath>> clipOutline = strokeOutline(*clip);
     if (!clipOutline || clipOutline->size() != 1)
         return false;
+    // Its corners as the fill closes it (an open subpath along its closing side too), those a
+    // piece of no length repeats once.
+    const std::optional<FilledPolygon> polygon = filledPolygon(clipOutline->front());
+    if (!polygon)
+        return false;
     std::vector<std::array<double, 2>> corners;
-    for (const OutlinePiece& piece : clipOutline->front().pieces) {
-        if (!piece.straight)
-            return false;
-        if (piece.length > 0)
-            corners.push_back({piece.x0, piece.y0});
-    }
+    for (const std::array<double, 2>& c : polygon->corners)
+        if (corners.empty() || c != corners.back())
+            corners.push_back(c);
+    while (corners.size() > 1 && corners.back() == corners.front())
+        corners.pop_back();
     const std::optional<std::vector<std::array<double, 2>>> points = filledSides(element);
     if (corners.size() < 3 || !points || points->empty())
         return false;

@@ -16,6 +16,10 @@ class SVGElement;
 // its view box scaled into its width and height as its aspect ratio says. Nothing when a
 // length is not in user units, the size is missing or none, or the view box does not read.
 std::optional<std::array<double, 6>> nestedViewportMatrix(const SVGElement& svg);
+// The same for a viewport `width` × `height` at `x`, `y` given apart from `boxed` (a symbol
+// as a use sizes it), whose view box and aspect ratio are read (the size only with a view box).
+std::optional<std::array<double, 6>> viewBoxPlacement(const SVGElement& boxed, double x, double y, double width,
+                                                      double height);
 
 // A rectangle (`clip`, in the units of what holds an element) in the element's own units
 // under its `transform`: nothing unless the transform keeps axes (moves, scales, mirrors
