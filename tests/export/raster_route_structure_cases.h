@@ -1707,6 +1707,13 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a smooth quadratic folding back under a stroke twice its length (1878-1638)",
          icon(R"~(<path d="M0.898,1.976Q1.519 3.192 2.59,2.895T1.309,3.193" fill="none" stroke="#808080" stroke-width="4"/>)~"),
          {32}, {128, 256}},
+        // A corner turning 4.3° closed by a hair turned back along its side, so that the page
+        // bevels both joins around it and librsvg mitres the corner: only that thin mitre
+        // differs, alike at 4,096 px (12 pixels) and unlike at 8,192 (49), as elementary's
+        // dialog-warning.
+        {"a shallow corner closed by a hair turned back along its side",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-32 -32 64 64"><path d="M0.250000000,0.250000000 L-2.729592,-29.601667 L-22.729592,0.096283 L5.459445,29.794233 L0.249997763,0.249996684 Z" fill="none" stroke="#000"/></svg>)~",
+         {1024, 2560}, {8192}},
     };
 }
 

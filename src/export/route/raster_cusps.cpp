@@ -241,7 +241,10 @@ std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth
         const double turn = (180 - direct) * kPi / 180;
         const bool mitred = 1 / std::sin(direct * kPi / 360) <= miterLimit;
         const double wedge = mitred ? std::tan(turn / 2) : std::sin(turn) / 2;
+        const auto bevelled = [miterLimit](double angle) { return 1 / std::sin(angle * kPi / 360) > miterLimit; };
+        const bool shallow = mitred && direct >= 180 - kClosingHairShallowTurn && bevelled(into) && bevelled(outOf);
         const double corner = !mitred && std::min(into, outOf) <= kClosingHairBackAlong ? kClosingHairBevelNotchPixels
+                              : shallow                                                ? kClosingHairShallowCornerPixels
                                                                                        : kClosingHairCornerPixels;
         double strokePixels = wedge > 0 ? corner / std::sqrt(wedge) : 0;
         // Where a join at the hair spikes (80° or less, mitred within the limit: 1/sin of half

@@ -86,6 +86,13 @@ inline constexpr double kClosingHairSpikePixels = 36;
 // 10.7 and 16 px, and elementary's edit-clear (32)'s highlight (a right angle beside a hair
 // turned back 171°) from 7 px...
 inline constexpr double kClosingHairCornerPixels = 6.5;
+// ...but this many where the corner turns kClosingHairShallowTurn degrees or less, mitred, and
+// the page bevels both its joins around the hair (the hair turned back along the side): only
+// librsvg's thin mitre differs. Corners turning 15°, 8° and 4.3° so closed (the hair turned
+// back about 156°) are unlike at 32, 48 and 128 px of stroke and alike at 16, 32 and 64 px;
+// elementary's dialog-warning (64), such a 4.3° corner, alike at 2,149 and 4,096 px and unlike
+// at 8,192...
+inline constexpr double kClosingHairShallowCornerPixels = 8.5, kClosingHairShallowTurn = 15;
 // ...or this many over the mitre ratio of a spiking join at the hair (a 29° join beside a
 // corner turning 30° parts from 6.7 px, a 41° one from 9.3 px).
 inline constexpr double kClosingHairCornerSpikePixels = 20;
