@@ -561,6 +561,17 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="6" height="6" stroke-miterlimit="2"><rect y="2" width="1" height="1" stroke="gray" transform="rotate(-5.256E1,2 2)"/></pattern><g transform="translate(1.2e1 12)scale(2 1)translate(-12-12)"><rect width="19" height="19" fill="url(#p1)"/></g></svg>)~"},
         {"1740-2073", "a CSS filter on a stroke",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g style="filter:opacity(1);flood-opacity:0"><line y1="7" x2="11" y2="6.767" stroke="#3366cc" stroke-width="2"/></g></svg>)~"},
+        // Noise on a line whose box touches a nested viewport's corner from outside, its region
+        // reaching in: the canvas leaves it out, librsvg draws the noise (349 pixels visibly at
+        // 256 px).
+        {"1959-88", "wholly outside the picture",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f1" height="16"><feTurbulence baseFrequency="0.2"/></filter><svg width="20" height="9"><line x2="-9" y2="-2" filter="url(#f1)"/></svg></svg>)~"},
+        // Noise under a scale about the centre, which shifts it (196 pixels visibly at 256 px).
+        {"1931-1803", "noise moved by a transform's shift",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"><filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="0.05 0.3"/></filter><g transform="translate(12 12) scale(0.895) translate(-12 -12)" filter="url(#f1)"><polyline points="17 5 19 14 16 7"/></g></svg>)~"},
+        // Noise through a discrete transfer of its red (52 pixels visibly at 256 px).
+        {"1926-2940", "noise through a discrete transfer",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><filter id="f4" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="0.2"/><feComponentTransfer><feFuncR type="discrete" tableValues="0 1 1"/></feComponentTransfer></filter><path d="M26.475 32.223A8 6 83.133 1 0 30.989 -5.622" filter="url(#f4)"/></svg>)~"},
         // Mitred corners in a symbol moved across the miter limit: a rectangle under a limit a
         // hair past √2 by the use's skew (363 pixels visibly at 256 px), a polyline by its own
         // uneven scale (310). The rules measured only what a use of a group places.

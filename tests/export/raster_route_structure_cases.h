@@ -801,6 +801,35 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="-0.365"/>)~")},
         {"a dash starting five thousandths past a corner", kept,
          icon(R"~(<rect x="2" y="3" width="12.366" height="10" fill="none" stroke="#808080" stroke-dasharray="2 1" stroke-dashoffset="-0.371"/>)~")},
+        // Noise on a line whose box touches a nested viewport's or the picture's edge from outside
+        // (a corner, or a side), its region reaching in: the canvas leaves it out, region and
+        // all, as for a line wholly outside (1959-88: 349 pixels visibly at 256 px; a rectangle
+        // along a group's corner, 888). The line reaching a tenth of a unit in, alike.
+        {"noise on a rectangle touching the picture's corner from outside, in a group", "wholly outside the picture",
+         icon(R"~(<filter id="f1" height="16"><feTurbulence baseFrequency="0.2"/></filter><g><rect x="-9" y="-2" width="9" height="2" filter="url(#f1)"/></g>)~")},
+        {"noise on a line reaching a tenth of a unit into a nested viewport", kept,
+         icon(R"~(<filter id="f1" height="16"><feTurbulence baseFrequency="0.2"/></filter><svg width="20" height="9"><line x1="0.1" y1="0.1" x2="-9" y2="-2" filter="url(#f1)"/></svg>)~")},
+        // So in a nested viewport whose overflow is visible, stroked wholly left of the picture
+        // (the hunt's 1959-88 as found: 10,427 pixels visibly at 256 px); its stroke reaching a
+        // unit into the picture, alike.
+        {"noise on a line left of the picture in a viewport whose overflow is visible", "wholly outside the picture",
+         icon(R"~(<filter id="f1" filterUnits="userSpaceOnUse" x="-2" y="-2" width="28" height="16"><feTurbulence baseFrequency="0.2"/></filter><svg width="20" height="9" viewBox="0 0 24 12" overflow="visible"><line x1="-6" y1="16" x2="-9" y2="-2" stroke="#000" stroke-width="4" filter="url(#f1)"/></svg>)~")},
+        {"noise on a line reaching into the picture from a viewport whose overflow is visible", kept,
+         icon(R"~(<filter id="f1" filterUnits="userSpaceOnUse" x="-2" y="-2" width="28" height="16"><feTurbulence baseFrequency="0.2"/></filter><svg width="20" height="9" viewBox="0 0 24 12" overflow="visible"><line x1="-1" y1="16" x2="-2" y2="-2" stroke="#000" stroke-width="4" filter="url(#f1)"/></svg>)~")},
+        // Noise through a discrete transfer: each engine's noise lands on the other side of a
+        // step in many pixels (1926-2940: 52 pixels visibly at 256 px; any step seen parting at
+        // 1,024 px). Through a table, a line or a gamma function, alike at 64-1,024 px.
+        {"noise over an arc through a discrete alpha transfer", "noise through a discrete transfer",
+         icon(R"~(<filter id="f4" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="0.2"/><feComponentTransfer><feFuncA type="discrete" tableValues="0 1 1"/></feComponentTransfer></filter><path d="M26.475 32.223A8 6 83.133 1 0 30.989 -5.622" filter="url(#f4)"/>)~")},
+        {"noise over an arc through a table transfer", kept,
+         icon(R"~(<filter id="f4" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="0.2"/><feComponentTransfer><feFuncR type="table" tableValues="0 1 1"/></feComponentTransfer></filter><path d="M26.475 32.223A8 6 83.133 1 0 30.989 -5.622" filter="url(#f4)"/>)~")},
+        // Noise moved by a transform's shift: the engines lay its lattice otherwise off whole
+        // pixels (1931-1803: 196 pixels visibly at 256 px; a shift of a unit, 2.67 px at 64 px,
+        // 120). Scaled alone, alike at 64 and 256 px.
+        {"noise moved by a shift", "noise moved by a transform's shift",
+         icon(R"~(<filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="2"/></filter><g transform="translate(1 1)" filter="url(#f1)"><polyline points="17 5 19 14 16 7"/></g>)~")},
+        {"noise scaled", kept,
+         icon(R"~(<filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="2"/></filter><g transform="scale(0.895)" filter="url(#f1)"><polyline points="17 5 19 14 16 7"/></g>)~")},
     };
 }
 
@@ -869,6 +898,13 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
                R"~(" fill="#333"/></g>)~";
     };
     return {
+        // A filled cubic looping back across its chord, a sliver 0.11 unit wide on average
+        // (its area along the curve, not the chord's), in a 4-unit tile: 1.2 px in a 42.7-px
+        // tile at 256 px (1950-1733: 66 pixels visibly), 4.7 px at 1,024 px, alike.
+        {"a filled cubic sliver in a tile not whole in pixels (1950-1733)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p3" patternUnits="userSpaceOnUse" width="4" height="4"><path d="M2.628 2.54C0.803 2.35 3.167 2.243 2.939 2.642"/></pattern><rect width="19" height="19" fill="url(#p3)"/></svg>)~",
+         {1024},
+         {256}},
         // The default mask region cutting round caps' tips 0.05 unit deep (0.53 px at 256 px).
         {"the default mask region cutting round caps' tips",
          icon(R"~(<mask id="k"><rect width="24" height="24" fill="#fff"/></mask><polyline points="10 10 12 14 14 10" fill="none" stroke="#c33" stroke-width="0.9" stroke-linecap="round" mask="url(#k)"/>)~"),

@@ -1174,4 +1174,22 @@ std::optional<OutlineMeasure> measureOutline(const SVGElement& element)
     return out;
 }
 
+double twiceAreaAlongCurves(const Subpath& subpath)
+{
+    if (subpath.pieces.empty())
+        return 0;
+    const auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
+    double area = 0;
+    for (const OutlinePiece& piece : subpath.pieces) {
+        const auto& k = piece.curve;
+        const bool cubic = !piece.straight && k[0] == piece.x0 && k[1] == piece.y0 && k[6] == piece.x1 && k[7] == piece.y1;
+        area += cubic ? (6 * cross(k[0], k[1], k[2], k[3]) + 3 * cross(k[0], k[1], k[4], k[5]) +
+                         cross(k[0], k[1], k[6], k[7]) + 3 * cross(k[2], k[3], k[4], k[5]) +
+                         3 * cross(k[2], k[3], k[6], k[7]) + 6 * cross(k[4], k[5], k[6], k[7])) / 10
+                      : piece.x0 * piece.y1 - piece.x1 * piece.y0;
+    }
+    const OutlinePiece &first = subpath.pieces.front(), &last = subpath.pieces.back();
+    return area + last.x1 * first.y0 - first.x0 * last.y1;
+}
+
 } // namespace norv

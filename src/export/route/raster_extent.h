@@ -171,4 +171,8 @@ struct OutlineMeasure {
 // The measure of `element`'s strokeOutline; nothing when it does not read.
 std::optional<OutlineMeasure> measureOutline(const SVGElement& element);
 
+// Twice the signed area a subpath encloses, closed, along its cubic pieces (a curve bulging
+// off its chord encloses that bulge) and along the chords of the others.
+double twiceAreaAlongCurves(const Subpath& subpath);
+
 } // namespace norv

@@ -254,7 +254,8 @@ std::optional<std::string> filteredWhollyOutsideInAGroup(const SVGElement& root,
     for (const double x : {extents.outer.x0 - r, extents.outer.x1 + r})
         for (const double y : {extents.outer.y0 - r, extents.outer.y1 + r})
             mapped.add(ctm[0] * x + ctm[2] * y + ctm[4], ctm[1] * x + ctm[3] * y + ctm[5]);
-    if (mapped.x1 < box[0] || mapped.y1 < box[1] || mapped.x0 > box[0] + box[2] || mapped.y0 > box[1] + box[3])
+    // (Touching the box from outside counts: the canvas leaves out what shares no area with it.)
+    if (mapped.x1 <= box[0] || mapped.y1 <= box[1] || mapped.x0 >= box[0] + box[2] || mapped.y0 >= box[1] + box[3])
         return std::string("a filtered shape wholly outside the picture, inside a group (the canvas leaves it out)");
     return std::nullopt;
 }
@@ -295,6 +296,29 @@ std::optional<std::string> noiseShrunk(const SVGElement& filter, double shrink)
     for (const SVGElement* p : primitives(filter))
         if (localName(p->name) == "feTurbulence")
             return std::string("noise shrunk more than 20,000 times");
+    return std::nullopt;
+}
+
+std::optional<std::string> noiseStepped(const SVGElement& filter)
+{
+    std::optional<std::string> found;
+    followFills(filter, [&](const SVGElement& p, std::string_view kind, const Made& input) {
+        if (found || !input.noise || kind != "feComponentTransfer")
+            return;
+        for (const SVGNode& node : p.children)
+            if (const SVGElement* f = node.asElement(); f && cssTrim(f->attr("type").value_or("")) == "discrete")
+                found = "noise through a discrete transfer";
+    });
+    return found;
+}
+
+std::optional<std::string> noiseShifted(const SVGElement& filter, const std::array<double, 6>& ctm)
+{
+    if (ctm[4] == 0 && ctm[5] == 0)
+        return std::nullopt;
+    for (const SVGElement* p : primitives(filter))
+        if (localName(p->name) == "feTurbulence")
+            return std::string("noise moved by a transform's shift");
     return std::nullopt;
 }
 

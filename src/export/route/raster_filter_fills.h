@@ -40,8 +40,9 @@ std::optional<std::string> blurOfNoDeviationInSRGB(const SVGElement& root, const
 
 // A filter on `element`, standing inside a group or other container (not directly in
 // `root`), whose geometry (`extents` in its user units, stroke included, placed by `ctm`)
-// lies wholly outside the picture's box `box`: the canvas leaves it out, its region too;
-// librsvg draws the region. Nothing otherwise.
+// lies wholly outside the picture's box `box`, or touches it from outside (sharing no area
+// with it): the canvas leaves it out, its region too; librsvg draws the region. Nothing
+// otherwise.
 std::optional<std::string> filteredWhollyOutsideInAGroup(const SVGElement& root, const SVGElement& element,
                                                          const Extents& extents, const std::array<double, 6>& ctm,
                                                          const std::array<double, 4>& box);
@@ -76,5 +77,14 @@ inline constexpr double kNoiseShrinkLimit = 5e-5;
 // A filter making noise on what the transforms above it shrink by `shrink` (less than
 // kNoiseShrinkLimit): the engines lose its coordinates' precision otherwise. Nothing else.
 std::optional<std::string> noiseShrunk(const SVGElement& filter, double shrink);
+
+// A filter passing noise through a discrete transfer (any channel): each engine's noise lands
+// on the other side of a step in many pixels. Nothing for any other filter.
+std::optional<std::string> noiseStepped(const SVGElement& filter);
+
+// A filter making noise on what the transforms above it (and its own: `ctm`, from the root's
+// user units) shift: the engines lay the noise's lattice otherwise off whole pixels. Nothing
+// for any other filter, or without a shift.
+std::optional<std::string> noiseShifted(const SVGElement& filter, const std::array<double, 6>& ctm);
 
 } // namespace norv

@@ -32,7 +32,7 @@ struct Paint {
     double stretch = 1; // the most
 };
 
-// The mean width of a filled outline: twice its area (the polygon of its pieces' ends) over
+// The mean width of a filled outline: twice its area (along its curves) over
 // its perimeter (an open outline's closing side counted); 0 when it encloses nothing or does
 // not read.
 double meanWidth(const SVGElement& shape)
@@ -40,7 +40,16 @@ double meanWidth(const SVGElement& shape)
     const std::optional<OutlineMeasure> m = measureOutline(shape);
     // The fill closes an open outline (a polyline's): its closing side bounds it too.
     const double perimeter = m ? m->length + m->closingSides : 0;
-    return perimeter > 0 ? 2 * m->area / perimeter : 0;
+    if (!(perimeter > 0))
+        return 0;
+    // The area along the curves (found by the differential hunt: a cubic looping back across
+    // its chord encloses nothing between its ends).
+    double twice = 0;
+    if (const std::optional<std::vector<Subpath>> outline = strokeOutline(shape))
+        for (const Subpath& s : *outline)
+            twice += std::abs(twiceAreaAlongCurves(s));
+    // (What rounding leaves of a line's area back and forth is none.)
+    return twice > 1e-12 * perimeter * perimeter ? twice / perimeter : 0;
 }
 
 // The smaller side of a rectangle, circle or ellipse; nothing for other shapes or lengths

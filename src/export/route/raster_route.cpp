@@ -1853,10 +1853,15 @@ private:
                     return p;
                 if (Problem p = noiseShrunk(*doc_.find(*target), own.shrink))
                     return p;
+                if (Problem p = noiseStepped(*doc_.find(*target)))
+                    return p;
+                if (Problem p = own.ctmKnown ? noiseShifted(*doc_.find(*target), own.ctm) : std::nullopt)
+                    return p;
                 if (Problem p = blurOfNoDeviationInSRGB(*doc_.root, *doc_.find(*target), !rules_.empty()))
                     return p;
-                // (Nothing is drawn of an editor's hidden layer.)
-                if (const std::optional<Extents> e = own.ctmKnown && doc_.rootBox && (!own.notDrawn || own.drawnByUse) ? elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0) : std::nullopt)
+                // (Nothing is drawn of an editor's hidden layer. Placed through nested viewports too: found by
+                // the differential hunt, 1959-88, a viewport whose overflow is visible.)
+                if (const std::optional<Extents> e = (own.ctmKnown || (own.inPlaceKnown && !own.drawnByUse)) && doc_.rootBox && !own.notDrawn ? elementExtents(element, [this](std::string_view id) { return doc_.find(id); }, own.stroked ? own.strokeWidth : 0) : std::nullopt)
                     if (Problem p = filteredWhollyOutsideInAGroup(*doc_.root, element, *e, own.ctm, *doc_.rootBox))
                         return p;
                 // So against a nested viewport's clip, for what stands in it, placed by transforms

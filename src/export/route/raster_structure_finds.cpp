@@ -189,29 +189,19 @@ std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::ar
     if (!outline || outline->size() != 1 || outline->front().pieces.empty())
         return std::nullopt;
     Extent box;
-    double area = 0; // twice the area its pieces enclose (a curve's along the curve)
-    const auto cross = [](double ax, double ay, double bx, double by) { return ax * by - ay * bx; };
     for (const OutlinePiece& piece : outline->front().pieces) {
         box.add(piece.x0, piece.y0);
         box.add(piece.x1, piece.y1);
-        const auto& k = piece.curve;
-        const bool cubic = !piece.straight && k[0] == piece.x0 && k[1] == piece.y0 && k[6] == piece.x1 && k[7] == piece.y1;
         if (!piece.straight)
             for (int c = 2; c < 6; c += 2)
-                box.add(k[c], k[c + 1]);
-        // (A curve along its chord's line but for a hair's bulge encloses that bulge: found by
-        // the differential hunt, 1424-1729, a sliver of no area between its chords.)
-        area += cubic ? (6 * cross(k[0], k[1], k[2], k[3]) + 3 * cross(k[0], k[1], k[4], k[5]) +
-                         cross(k[0], k[1], k[6], k[7]) + 3 * cross(k[2], k[3], k[4], k[5]) +
-                         3 * cross(k[2], k[3], k[6], k[7]) + 6 * cross(k[4], k[5], k[6], k[7])) / 10
-                      : piece.x0 * piece.y1 - piece.x1 * piece.y0;
+                box.add(piece.curve[c], piece.curve[c + 1]);
     }
     // The box along the curves, as the engines cover them.
     if (const std::optional<Extent> curves = curveBox(shape))
         box = *curves;
-    const OutlinePiece& first = outline->front().pieces.front();
-    const OutlinePiece& last = outline->front().pieces.back();
-    area += last.x1 * first.y0 - first.x0 * last.y1;
+    // (A curve along its chord's line but for a hair's bulge encloses that bulge: found by the
+    // differential hunt, 1424-1729, a sliver of no area between its chords.)
+    const double area = twiceAreaAlongCurves(outline->front());
     const double wide = straight ? box.width() * std::abs(a) : box.height() * std::abs(c);
     const double tall = straight ? box.height() * std::abs(d) : box.width() * std::abs(b);
     // (Only a shape some twenty times as wide as it is tall may be a sliver at any scale.)
