@@ -587,6 +587,13 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><polyline points="19.531 6.033 8.833 9.156 10.96 9.634" stroke="#808080" stroke-width="4"/></svg>)~"},
         {"2906-1801", "its tip seen",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48,2.4e1" width="24" height="24"><path d="M22.152 8.847l-5.17.106,9.802-5.685z" stroke="#33aa55" stroke-width="4"/></svg>)~"},
+        // A filled cubic loop leaving the bottom edge of a nested viewport scaled 2 along it,
+        // wholly outside: librsvg leaves its sliver in the pixels the edge cuts (27 pixels at
+        // 256 px), as it does a straight side's.
+        {"1902-1815", "a filled shape outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M4 4C0 4 4 4.1 4 4"/></svg></svg>)~"},
+        {"1929-1984", "a filled shape outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M4 4C0 4 4 4.1 4 4"/></svg></svg>)~"},
     };
 }
 

@@ -1347,7 +1347,7 @@ private:
         const std::string* d = element.findAttr("d");
         if (!d)
             return std::nullopt;
-        const CurveEnds ends = judgeCurveEnds(*d, {own.strokeWidth, own.roundCaps, own.roundJoins});
+        const CurveEnds ends = judgeCurveEnds(*d, {own.strokeWidth, own.roundCaps, own.roundJoins, own.dashed});
         if (ends.unsure)
             return std::string("a stroked curve whose direction at an end is set by a hair");
         noteParting(ends.partingScale, own);
