@@ -37,16 +37,20 @@
 // "editor-minimum" shows the window at its minimum size in the screen's top-left corner, with
 // the raw editor, the inspector and the element tree open; "panels" shows FILE with the
 // inspector and the element tree open and the raw editor closed; "remapped" the same with
-// the palette's most used colour remapped to #e01b24 and its last colour hidden.
+// the palette's most used colour remapped to #e01b24 and its last colour hidden. "panels"
+// selects the element NORV_CAPTURE_NODE names ("circle#1"), when set, so the node editor shows
+// it, and types NORV_CAPTURE_NODE_FILL into its Fill row when that is set.
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 
 #include "app/norv_app.h"
@@ -62,6 +66,7 @@
 #include "ui/main/main_window.h"
 #include "ui/main/document_commands.h"
 #include "ui/main/toast_view.h"
+#include "ui/node_editor/node_edit_panel.h"
 
 namespace {
 
@@ -188,6 +193,31 @@ int main(int argc, char** argv)
             model.setEditorOpen(false);
             model.setInspectorOpen(true);
             model.setTreeOpen(true);
+            // NORV_CAPTURE_NODE=name#occurrence selects that element (the node editor shows it).
+            if (const QString node = qEnvironmentVariable("NORV_CAPTURE_NODE"); !node.isEmpty())
+                QTimer::singleShot(5000, &app, [&model, node] {
+                    std::function<std::optional<norv::SVGSourceNode>(const norv::SVGSourceNode&)> find =
+                        [&](const norv::SVGSourceNode& n) -> std::optional<norv::SVGSourceNode> {
+                        if (QString::fromStdString(n.id()) == node)
+                            return n;
+                        for (const auto& child : n.children)
+                            if (auto found = find(child))
+                                return found;
+                        return std::nullopt;
+                    };
+                    if (const auto root = model.treeRoot())
+                        model.selectTreeNode(find(*root));
+                    // NORV_CAPTURE_NODE_FILL=#rrggbb is then typed into its Fill row.
+                    if (const QString fill = qEnvironmentVariable("NORV_CAPTURE_NODE_FILL"); !fill.isEmpty())
+                        QTimer::singleShot(1000, &model, [fill] {
+                            for (QWidget* top : QApplication::topLevelWidgets())
+                                if (auto* panel = top->findChild<norv::NodeEditPanel*>())
+                                    if (QLineEdit* field = panel->field(QStringLiteral("fill"))) {
+                                        field->setText(fill);
+                                        emit field->textEdited(fill);
+                                    }
+                        });
+                });
             if (scenario == QLatin1String("remapped"))
                 QTimer::singleShot(5000, &app, [&model] {
                     const auto rows = model.visibleEntries();

@@ -111,32 +111,6 @@ std::string number(double value)
 
 } // namespace CodegenFormat
 
-std::string_view trimXmlSpace(std::string_view text)
-{
-    while (!text.empty() && isXmlSpace(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isXmlSpace(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::vector<std::string_view> xmlSpaceWords(std::string_view text)
-{
-    std::vector<std::string_view> words;
-    for (std::size_t i = 0; i < text.size();) {
-        if (isXmlSpace(text[i])) {
-            ++i;
-            continue;
-        }
-        std::size_t end = i;
-        while (end < text.size() && !isXmlSpace(text[end]))
-            ++end;
-        words.push_back(text.substr(i, end - i));
-        i = end;
-    }
-    return words;
-}
-
 std::vector<StyleDeclaration> styleDeclarations(std::string_view style)
 {
     auto trim = [](std::string_view s) {

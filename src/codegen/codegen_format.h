@@ -3,6 +3,7 @@
 // for coordinates, sizes, offsets and opacities. Locale-free: a German desktop still gets
 // "0.500", never "0,500".
 #include "base/text_trim.h"
+#include "document/xml_text.h"
 
 #include <array>
 #include <optional>
@@ -43,11 +44,6 @@ std::string unicodeUpper(std::string_view text);
 // The text in lower case by the Unicode root rules (no locale tailoring).
 std::string unicodeLower(std::string_view text);
 
-// The text without XML white space (space, tab, line feed, carriage return) at either end.
-std::string_view trimXmlSpace(std::string_view text);
-// The words of a list that XML white space separates ("a  b" gives "a" and "b"), in order,
-// each a view into the text.
-std::vector<std::string_view> xmlSpaceWords(std::string_view text);
 
 // One declaration of a style attribute: the text between two semicolons, and (when it has
 // a colon) its property and value, each without surrounding white space.

@@ -15,6 +15,35 @@ inline bool isXmlSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// The text without XML white space at either end.
+inline std::string_view trimXmlSpace(std::string_view text)
+{
+    while (!text.empty() && isXmlSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isXmlSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// The words of a list that XML white space separates ("a  b" gives "a" and "b"), in order,
+// each a view into the text.
+inline std::vector<std::string_view> xmlSpaceWords(std::string_view text)
+{
+    std::vector<std::string_view> words;
+    for (std::size_t i = 0; i < text.size();) {
+        if (isXmlSpace(text[i])) {
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !isXmlSpace(text[end]))
+            ++end;
+        words.push_back(text.substr(i, end - i));
+        i = end;
+    }
+    return words;
+}
+
 // Frees an expat parser held by a std::unique_ptr.
 struct ExpatDeleter {
     void operator()(XML_ParserStruct* p) const { XML_ParserFree(p); }

@@ -517,9 +517,9 @@ void AppModel::replaceTreeRoot(std::optional<SVGSourceNode> tree, std::function<
 
 void AppModel::replaceTreeRoot(SVGTreeResult outline, std::function<void()> oldFreed)
 {
-    setParseError(outline.errors.empty() ? std::nullopt
-                                         : std::optional<QString>(QStringLiteral("SVG parse failed: ") +
-                                                                  QString::fromStdString(outline.errors.front().description())));
+    setParseError(outline.errors.empty()
+                      ? std::nullopt
+                      : std::optional(QString::fromStdString(parseFailedText(outline.errors.front().description()))));
     replaceTreeRoot(std::move(outline.root), std::move(oldFreed));
 }
 

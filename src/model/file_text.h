@@ -17,5 +17,11 @@ FileText readFileText(const std::string& path);
 
 // The reason of a file whose text does not parse: "SVG parse failed".
 inline constexpr const char* kParseFailedReason = "SVG parse failed";
+// What the window says of a text that does not parse: the reason, ": " and the parser's
+// description ("SVG parse failed: [1:2] not well-formed (invalid token)").
+inline std::string parseFailedText(const std::string& description)
+{
+    return std::string(kParseFailedReason) + ": " + description;
+}
 
 } // namespace norv

@@ -579,6 +579,21 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1"><rect x="8" y="7" width="1" height="8" stroke="rgba(20,40,160,1)" stroke-width="4" stroke-miterlimit="1.4142136"/></symbol><use xlink:href="#s1" transform="matrix(0.815 0.052 0.231 1.055 0 0)"/></svg>)~"},
         {"1853-2839", "across the miter limit",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><symbol id="s1"><polyline points="20 7 16 16 13 12" stroke="rgba(20,40,160,1)" stroke-width="4" transform="translate(12 12) scale(0.355 1.432) translate(-12 -12)"/></symbol><use href="#s1"/></svg>)~"},
+        // Acute corners stroked 4 units, their ratios 4.0021 and 4.0022, a twentieth of a
+        // percent past the default limit: cairo, whose rounded points turn the short pieces,
+        // mitres them where the canvas bevels (99 pixels visibly at 64 px; 26 for the
+        // triangle, its view box fitted at half scale).
+        {"2906-1053", "its tip seen",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><polyline points="19.531 6.033 8.833 9.156 10.96 9.634" stroke="#808080" stroke-width="4"/></svg>)~"},
+        {"2906-1801", "its tip seen",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48,2.4e1" width="24" height="24"><path d="M22.152 8.847l-5.17.106,9.802-5.685z" stroke="#33aa55" stroke-width="4"/></svg>)~"},
+        // A filled cubic loop leaving the bottom edge of a nested viewport scaled 2 along it,
+        // wholly outside: librsvg leaves its sliver in the pixels the edge cuts (27 pixels at
+        // 256 px), as it does a straight side's.
+        {"1902-1815", "a filled shape outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M4 4C0 4 4 4.1 4 4"/></svg></svg>)~"},
+        {"1929-1984", "a filled shape outside a nested viewport along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M4 4C0 4 4 4.1 4 4"/></svg></svg>)~"},
     };
 }
 

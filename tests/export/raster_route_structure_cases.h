@@ -122,6 +122,26 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<path d="M2 2L18 10L10 26" fill="none" stroke="#000" stroke-width="3" stroke-miterlimit="1.41421"/>)~")},
         {"a miter limit a thousandth past a turned right angle's ratio", kept,
          icon(R"~(<rect width="8" height="9.063" stroke="#000" stroke-width="3" stroke-miterlimit="1.415" transform="rotate(45)"/>)~")},
+        // Where a corner's tip is long, cairo's rounding parts a limit further off the ratio,
+        // beside short pieces too: an acute corner a twentieth of a percent past the default
+        // limit of 4 (unlike at 32 to 192 px, with the short piece 0.5 to 4 units long: 99
+        // pixels at 64 px for 1), and a turned 1.25 × 10 rectangle stroked 5 under a limit a
+        // hair past √2, in place or by a use (36 and 668 pixels at 64 and 256 px). Corners of 3.967 and 4.06 beside
+        // a short piece, and the rectangle under 1.41 or 1.42, are drawn alike.
+        {"an acute corner a hair past the default limit beside a short piece", "its tip seen",
+         icon(R"~(<polyline points="19.531 6.033 8.833 9.156 9.8087 9.3753" fill="none" stroke="#808080" stroke-width="4"/>)~")},
+        {"a turned narrow rectangle under a limit a hair past a right angle's ratio", "its tip seen",
+         icon(R"~(<rect x="7" y="6" width="1.25" height="10" stroke="#14a" stroke-width="5" stroke-miterlimit="1.4142136" transform="rotate(20 12 12)"/>)~")},
+        {"a narrow rectangle a use turns, under a limit a hair past a right angle's ratio", "its tip seen",
+         icon(R"~(<symbol id="s"><rect x="7" y="6" width="1.25" height="10" stroke="#14a" stroke-width="5" stroke-miterlimit="1.4142136"/></symbol><use xlink:href="#s" transform="rotate(20 12 12)"/>)~")},
+        {"a narrow rectangle a use turns, under a limit a hundredth past a right angle's ratio", kept,
+         icon(R"~(<symbol id="s"><rect x="7" y="6" width="1.25" height="10" stroke="#14a" stroke-width="5" stroke-miterlimit="1.42"/></symbol><use xlink:href="#s" transform="rotate(20 12 12)"/>)~")},
+        {"an acute corner a percent inside the default limit beside a short piece", kept,
+         icon(R"~(<polyline points="19.531 6.033 8.833 9.156 10.9578 9.6437" fill="none" stroke="#808080" stroke-width="4"/>)~")},
+        {"an acute corner a percent past the default limit beside a short piece", kept,
+         icon(R"~(<polyline points="19.531 6.033 8.833 9.156 10.9636 9.6177" fill="none" stroke="#808080" stroke-width="4"/>)~")},
+        {"a turned narrow rectangle under a limit a hundredth past a right angle's ratio", kept,
+         icon(R"~(<rect x="7" y="6" width="1.25" height="10" stroke="#14a" stroke-width="5" stroke-miterlimit="1.42" transform="rotate(20 12 12)"/>)~")},
         // A composite of a shape with itself that leaves only its antialiased edges, steeper
         // than the shape's own (an arithmetic xor, thrice as steep): the engines cover an edge
         // row otherwise (by up to an eighth), and nothing beside it hides that. As steep as
@@ -271,6 +291,10 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4" overflow="visible"><rect x="4" width="4" height="4" fill="#36c"/></svg>)~")},
         {"a circle outside a nested viewport touching its edge", kept,
          icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4"><circle cx="2" cy="6" r="2" fill="#36c"/></svg>)~")},
+        // A loop leaving the edge along it but half as wide as it is long, drawn alike up to
+        // 1,024 px.
+        {"a loop outside a nested viewport leaving its edge along it, half as wide as long", kept,
+         icon(R"~(<svg width="8" height="8" viewBox="0 0 4 4"><path d="M4 4C0 4 4 6 4 4" fill="#36c"/></svg>)~")},
         // A filled cubic of no width along a diagonal whose control points lie the wrong way
         // round (the hunt's 1032-1970; a hundredth of its length off the line too, or slanting
         // a little), and its near misses: the same along an axis, with its control points in
@@ -1746,6 +1770,43 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          icon(R"~(<polygon points="12 12 12 12" stroke="#36c" stroke-width="2" stroke-linecap="round"/>)~"), {64, 256, 1024}, {}},
         {"a closed polygon a hundredth long, capped round",
          icon(R"~(<polygon points="12 12 12 12.01" stroke="#36c" stroke-width="2" stroke-linecap="round"/>)~"), {64, 256, 1024}, {}},
+        // A round-capped cubic whose end a control point a seventieth of its span away turns
+        // 143° under a stroke 0.43 of its span (the hunt's 1903-1994: 39 pixels at 64 px, an
+        // 8-px stroke); a round cap hides such a turn only under a thinner stroke.
+        {"a round-capped end turned 143° within a seventieth of its curve (1903-1994)",
+         icon(R"~(<path d="M8.586,14.758C16.729,3.606,4.143,20.136 4.143,20.036" fill="none" stroke="#333" stroke-width="3" stroke-linecap="round"/>)~"),
+         {16}, {64, 256}},
+        // A dashed cubic whose end a control point a hundred-and-fiftieth of its span away
+        // turns 33° (the hunt's 1901-34: 52 pixels at 256 px, a 32-px stroke; 12 at 128 px);
+        // the same undashed, or its dashes capped round, is drawn alike.
+        {"a dashed curve's end turned 33° within a hair (1901-34)",
+         icon(R"~(<path d="M18.604,20.25C7.336,17.207,14.837,5.834,14.837,5.734" fill="none" stroke="#808080" stroke-width="3" stroke-dasharray="4"/>)~"),
+         {64, 128}, {256}},
+        {"a curve's end turned 33° within a hair, undashed",
+         icon(R"~(<path d="M18.604,20.25C7.336,17.207,14.837,5.834,14.837,5.734" fill="none" stroke="#808080" stroke-width="3"/>)~"),
+         {64, 256}, {}},
+        {"a curve's end turned 33° within a hair, dashed and capped round",
+         icon(R"~(<path d="M18.604,20.25C7.336,17.207,14.837,5.834,14.837,5.734" fill="none" stroke="#808080" stroke-width="3" stroke-dasharray="4" stroke-linecap="round"/>)~"),
+         {64, 256}, {}},
+        // A cubic folding back on itself a quarter of its width from its end, all but a cusp
+        // (turned 163° over a width), its width given in a style (the hunt's 1926-526: 34
+        // pixels at 256 px, 26 at 128 px, alike at 64 px).
+        {"a curve folded all but to a cusp near its end (1926-526)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-12 -12 24 24" width="24" height="24"><path d="M-2.361 -3.931C0.263 5.467 -0.396 2.421 -0.396 2.321" style="fill:#7f7f7f;stroke:#333333;stroke-width:2.271;stroke-linecap:butt;stroke-linejoin:miter"/></svg>)~",
+         {64}, {128, 256}},
+        // A smooth quadratic folding back within its own stroke, the curve shorter than twice
+        // the width (the hunt's 1878-1638: 24 and 73 pixels at 128 and 256 px, a 21-px and
+        // 43-px stroke; alike at 32 and 64 px).
+        {"a smooth quadratic folding back under a stroke twice its length (1878-1638)",
+         icon(R"~(<path d="M0.898,1.976Q1.519 3.192 2.59,2.895T1.309,3.193" fill="none" stroke="#808080" stroke-width="4"/>)~"),
+         {32}, {128, 256}},
+        // A corner turning 4.3° closed by a hair turned back along its side, so that the page
+        // bevels both joins around it and librsvg mitres the corner: only that thin mitre
+        // differs, alike at 4,096 px (12 pixels) and unlike at 8,192 (49), as elementary's
+        // dialog-warning.
+        {"a shallow corner closed by a hair turned back along its side",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-32 -32 64 64"><path d="M0.250000000,0.250000000 L-2.729592,-29.601667 L-22.729592,0.096283 L5.459445,29.794233 L0.249997763,0.249996684 Z" fill="none" stroke="#000"/></svg>)~",
+         {1024, 2560}, {8192}},
     };
 }
 

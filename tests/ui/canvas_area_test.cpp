@@ -1,5 +1,6 @@
 // The canvas area: zoom arithmetic of its gestures and keys, the checkerboard grid, and drop
 // handling (only the first local file URL is opened, a later turn of the event loop).
+#include <QLabel>
 #include <QApplication>
 #include <QMimeData>
 #include <QTest>
@@ -231,6 +232,35 @@ TEST_F(CanvasAreaTest, ShowsTheCanvasViewOnlyWithADocument)
     EXPECT_TRUE(view->isVisible());
     EXPECT_FALSE(empty->isVisible());
     EXPECT_EQ(view->geometry(), area->rect());
+}
+
+// Text that does not parse: the canvas says why in the words the element tree uses (the
+// page would give its own parser's), over the live view, until the text parses again. The
+// drag-out chip stays: a drag of such text ends with the renderer's own error.
+TEST_F(CanvasAreaTest, TextThatDoesNotParseShowsTheTreesMessage)
+{
+    makeArea();
+    auto* view = new QWidget;
+    area->setCanvasView(view);
+    auto* chip = new QWidget;
+    chip->setFixedSize(120, 28);
+    area->setDragOutChip(chip);
+    showDocument(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"</svg>)"));
+    ASSERT_TRUE(model->parseError().has_value());
+    auto* note = area->findChild<QLabel*>(QStringLiteral("CanvasParseNoteText"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(note->text(), *model->parseError());
+    // Over the live view, inside the canvas.
+    const QPoint centre = note->mapTo(area.get(), note->rect().center());
+    EXPECT_TRUE(area->rect().contains(centre));
+    const QObjectList layers = area->children(); // bottom to top
+    EXPECT_GT(layers.indexOf(note->parentWidget()), layers.indexOf(view));
+    EXPECT_TRUE(chip->isVisible());
+
+    showDocument(QStringLiteral(R"(<svg xmlns="http://www.w3.org/2000/svg"><rect width="4" height="4"/></svg>)"));
+    EXPECT_FALSE(model->parseError().has_value());
+    EXPECT_FALSE(note->isVisible());
 }
 
 } // namespace

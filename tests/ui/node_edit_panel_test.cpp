@@ -435,3 +435,57 @@ TEST_F(NodeEditPanelTest, RowsShowAndEditTheStyleDeclarationsThatTakeEffect)
         << text().toStdString();
     EXPECT_EQ(panel->field(QStringLiteral("fill"))->text(), QStringLiteral("#000"));
 }
+
+// A designer's file paints through a class sheet (as Illustrator saves it): the rows show the
+// paint that takes effect (a matching rule beats an attribute; the more specific rule wins),
+// and an edit becomes a declaration of the element's style attribute, which beats the class,
+// every other character kept, in one undo step.
+TEST_F(NodeEditPanelTest, RowsShowAndEditPaintsOfAClassSheet)
+{
+    const QString doc = QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><style type="text/css">)"
+        "\n\t.st0{fill:#E33333;}\n\t.st1{fill:none;stroke:#1C71D8;stroke-width:2;}\n\tcircle.st0{fill:#00AA00}\n"
+        R"(g .st0, .st0:hover{fill:#123456}</style>)"
+        R"(<circle class="st0" cx="12" cy="12" r="8" fill="#000"/>)"
+        R"(<path class="extra st1" style="opacity:0.5" d="M3 21L21 3"/><rect class="st0" width="4" height="4"/></svg>)");
+    makePanel(doc);
+    struct Case {
+        const char* element;
+        const char* fill;
+        const char* stroke;
+    };
+    const Case cases[] = {
+        {"circle#1", "#00AA00", ""},
+        {"path#1", "none", "#1C71D8"},
+        {"rect#1", "#E33333", ""},
+    };
+    for (const Case& c : cases) {
+        select(QString::fromLatin1(c.element));
+        EXPECT_EQ(panel->field(QStringLiteral("fill"))->text().toStdString(), c.fill) << c.element;
+        EXPECT_EQ(panel->field(QStringLiteral("stroke"))->text().toStdString(), c.stroke) << c.element;
+    }
+    select(QStringLiteral("path#1"));
+    EXPECT_EQ(panel->field(QStringLiteral("stroke-width"))->text(), QStringLiteral("2"));
+
+    select(QStringLiteral("circle#1"));
+    QLineEdit* fill = panel->field(QStringLiteral("fill"));
+    fill->selectAll();
+    QTest::keyClicks(fill, QStringLiteral("#ff8800"));
+    const QString written = QStringLiteral(R"( style="fill:#ff8800")");
+    ASSERT_TRUE(text().contains(written)) << text().toStdString();
+    EXPECT_EQ(QString(text()).remove(written), doc);
+    EXPECT_EQ(undoSteps(), 1);
+    EXPECT_EQ(fill->text(), QStringLiteral("#ff8800"));
+
+    // A style attribute without the property gets the declaration after its own.
+    select(QStringLiteral("path#1"));
+    QLineEdit* stroke = panel->field(QStringLiteral("stroke"));
+    stroke->selectAll();
+    QTest::keyClicks(stroke, QStringLiteral("#00ff00"));
+    EXPECT_TRUE(text().contains(QStringLiteral(R"(style="opacity:0.5;stroke:#00ff00")"))) << text().toStdString();
+    EXPECT_EQ(undoSteps(), 2);
+    model->undo();
+    model->undo();
+    drainEvents();
+    EXPECT_EQ(text(), doc);
+}

@@ -67,9 +67,10 @@ void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, bool 
         px = x;
         py = y;
     }
-    // (A bit of a curve within twice its stroke's width, as editors leave them under a
-    // wide stroke, is stroked alike: seen in editor-made icons.)
-    if (!(length > 0) || (length < 2 * width && !dashed))
+    // (A bit of a curve within twice its stroke's width counts too: the hunt's 1878-1638, a
+    // quadratic folding back under a stroke twice its length, parts from a 10-px stroke as
+    // longer ones do; counting such bits moves no real file at any size.)
+    if (!(length > 0))
         return;
     // Inside the curve only: its ends are the hair rule's.
     const int from = kSteps / 20, to = kSteps - kSteps / 20;
@@ -115,10 +116,14 @@ void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, bool 
     // A curve that turns right back within a third of the width of an end (a quadratic whose
     // control point lies behind its start): the end's cap or join stands beyond the cusp, and
     // the canvas leaves a hole where the stroke folds over it that librsvg fills.
-    for (const auto& [i, folds] : {std::pair{slowest, stops}, std::pair{tightest, tightestRadius < width / 20}}) {
-        if (!folds || inside(i) || !(width > 0) || turnAround(i) < kCuspAtAnEndTurn)
+    for (const auto& [i, folds, sharp] : {std::tuple{slowest, stops, stops},
+                                          std::tuple{tightest, tightestRadius < width / 20,
+                                                     tightestRadius < width * kSharpCuspRadiusShare}}) {
+        if (!folds || inside(i) || !(width > 0))
             continue;
         const bool round = samples[i].s < length / 2 ? roundStart : roundEnd;
+        if (turnAround(i) < (sharp && !round ? kSharpCuspAtAnEndTurn : kCuspAtAnEndTurn))
+            continue;
         const double scale = (round ? kCuspAtARoundEndPixels : kCuspStrokePixels) / width;
         out.partingScale = out.partingScale > 0 ? std::min(out.partingScale, scale) : scale;
     }
@@ -236,7 +241,10 @@ std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth
         const double turn = (180 - direct) * kPi / 180;
         const bool mitred = 1 / std::sin(direct * kPi / 360) <= miterLimit;
         const double wedge = mitred ? std::tan(turn / 2) : std::sin(turn) / 2;
+        const auto bevelled = [miterLimit](double angle) { return 1 / std::sin(angle * kPi / 360) > miterLimit; };
+        const bool shallow = mitred && direct >= 180 - kClosingHairShallowTurn && bevelled(into) && bevelled(outOf);
         const double corner = !mitred && std::min(into, outOf) <= kClosingHairBackAlong ? kClosingHairBevelNotchPixels
+                              : shallow                                                ? kClosingHairShallowCornerPixels
                                                                                        : kClosingHairCornerPixels;
         double strokePixels = wedge > 0 ? corner / std::sqrt(wedge) : 0;
         // Where a join at the hair spikes (80° or less, mitred within the limit: 1/sin of half

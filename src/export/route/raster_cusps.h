@@ -41,14 +41,19 @@ inline constexpr double kHairpinEndsShare = 1.0 / 3, kHairpinStrokePixels = 1.25
 // to 0.33 of the width, capped butt, half parted from 10.7 px of stroke, nearly all from
 // 21 px, none under; of those turned 161° to 167°, 7 of 40 parted, from 32 px)...
 inline constexpr double kCuspAtAnEndTurn = 170;
+// All but a true cusp (its tightest radius under kSharpCuspRadiusShare of the width), from
+// this many degrees under a butt or square cap or a pointed join: the window of half a width
+// either side runs past the end and measures less of the fold (the hunt's 1926-526, a cubic
+// folded at a radius of a 500th of its width a quarter width from its end, measured 163°:
+// unlike from a 12-px stroke, alike at 6 px).
+inline constexpr double kSharpCuspAtAnEndTurn = 160, kSharpCuspRadiusShare = 1.0 / 100;
 // ...and from this many under a round cap or join (of the same 100 capped round, 9 parted
 // at 21 px, 42 at 42 px, none under; the flag ug, whose round-capped curve folds so within
 // a hair of its start, is drawn alike up to 8,192 px).
 inline constexpr double kCuspAtARoundEndPixels = 20;
 
 // The cusps inside the curves of a path element, stroked `strokeWidth` wide (user units),
-// `dashed` or not (a curve within twice the width counts only when dashed), its caps and its
-// joins round or not.
+// `dashed` or not, its caps and its joins round or not.
 CurveCusps judgeCurveCusps(const SVGElement& path, double strokeWidth, bool dashed, bool roundCaps, bool roundJoins);
 
 // A closed subpath whose last point lies a hair from its start (editors' relative data
@@ -81,6 +86,13 @@ inline constexpr double kClosingHairSpikePixels = 36;
 // 10.7 and 16 px, and elementary's edit-clear (32)'s highlight (a right angle beside a hair
 // turned back 171°) from 7 px...
 inline constexpr double kClosingHairCornerPixels = 6.5;
+// ...but this many where the corner turns kClosingHairShallowTurn degrees or less, mitred, and
+// the page bevels both its joins around the hair (the hair turned back along the side): only
+// librsvg's thin mitre differs. Corners turning 15°, 8° and 4.3° so closed (the hair turned
+// back about 156°) are unlike at 32, 48 and 128 px of stroke and alike at 16, 32 and 64 px;
+// elementary's dialog-warning (64), such a 4.3° corner, alike at 2,149 and 4,096 px and unlike
+// at 8,192...
+inline constexpr double kClosingHairShallowCornerPixels = 8.5, kClosingHairShallowTurn = 15;
 // ...or this many over the mitre ratio of a spiking join at the hair (a 29° join beside a
 // corner turning 30° parts from 6.7 px, a 41° one from 9.3 px).
 inline constexpr double kClosingHairCornerSpikePixels = 20;

@@ -650,6 +650,20 @@ constexpr double kWideEndStrokePixels = 24;
 // this many pixels (elementary's audio-headset's, alone: alike under 27 px, parting from
 // 40 px; the file alike at 16 to 24 px).
 constexpr double kBitOfACurveStrokePixels = 24;
+// A round-capped end turned 120° and more (115° allowing for rounding) by a hair between a
+// hundredth and a twentieth of its curve under a stroke 0.2 to 0.7 of it parts from this many
+// pixels of stroke (the hunt's 1903-1994, turned 143° by 1.45 % under 0.43: unlike at 64 px,
+// an 8-px stroke; of 20 such ends, hairs of 1 to 4.3 %, strokes of 0.22 to 0.58, drawn at 32
+// to 512 px, those visibly unlike from 5.3 px of stroke, none under, alike at 4 px). Turned
+// this far back or more the cap covers the turn (the flag lb's round-capped ends turned 159°
+// and 165° by hairs of 1.2 % and 3.4 % under strokes of 0.38 and 0.34 of their curves: alike
+// up to a 19-px stroke).
+constexpr double kRoundCappedTurnedEndStrokePixels = 5, kRoundCappedTurnedBack = 150;
+// A dashed butt- or square-capped end turned 15° and more by a hair within a fiftieth of its
+// curve parts from this many pixels of stroke (the hunt's 1901-34, turned 33°: unlike at a
+// 32-px stroke, alike at 16 px; turned 20° and 33° by hairs of 0.2 to 2 %, unlike from 24 px,
+// alike at 16; turned 10°, alike up to 64 px; undashed or capped round, alike).
+constexpr double kDashedTurnedEndStrokePixels = 20;
 // A quadratic's end of that band, turned 130° and more or less (as first measured).
 constexpr double kQuadraticEndStrokePixels[2] = {8, 16};
 // A hook (a capped end under a stroke far wider than its curve) turned this many degrees and
@@ -714,6 +728,14 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
     }
     if (w < span * 0.07)
         return {};
+    // Dashed, a capped end's dash turns with the hair.
+    if (stroke.dashed && capped && !round && turn >= 15 && hair <= span / 50 && w >= span * 0.1)
+        return {false, kDashedTurnedEndStrokePixels};
+    // A round cap hides a turn by a hair over a hundredth of the curve only under a thin
+    // stroke, or where it turns back further.
+    if (capped && round && turn >= 115 && turn < kRoundCappedTurnedBack && hair > span / 100 && hair <= span / 20 &&
+        w >= span * 0.2 && w <= span * 0.7)
+        return {false, kRoundCappedTurnedEndStrokePixels};
     // A hook: a capped end of a short curve under a stroke far wider than it (the hunt's
     // 1205-1750, 1206-961 and 1134-972: turned 90-120° by a hair of a tenth of their curve,
     // strokes 1.3 to 3.3 times it, unlike at 64 and 256 px). Of 480 hooks drawn at 16 to

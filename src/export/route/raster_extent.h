@@ -73,11 +73,12 @@ bool hasSegmentOfNoLength(std::string_view d);
 // segments of no length), which the engines cap otherwise.
 bool hasSubpathOfNoLength(std::string_view d);
 
-// How a path is stroked where its curves end: the width, and whether every cap and every
-// join stated for it is round.
+// How a path is stroked where its curves end: the width, whether every cap and every join
+// stated for it is round, and whether it is dashed.
 struct StrokeEnds {
     double width = 1;
     bool roundCaps = false, roundJoins = false;
+    bool dashed = false;
 };
 
 // Where the engines stroke a curve's end otherwise when a control point sets its direction

@@ -584,10 +584,28 @@ bool filledSideAlongEdge(const SVGElement& element, const ElementLookup& lookup,
             return overlaps(y0, y1, clip.y0, clip.y1);
         return false;
     };
+    // A curve leaving an end along the edge (its control point there on the edge's line) and
+    // flat beside it (its other control point off the line by at most kHugShare of the
+    // first's reach along it) hugs the edge as a side does: a loop of a cubic a tenth of a
+    // unit wide along a 4-unit edge scaled 2 parts at 256 px, 1.2 units wide at 1,024 px;
+    // 2 units wide, and a circle touching the edge, alike up to 1,024 px.
+    constexpr double kHugShare = 0.3;
+    const auto hugs = [&](const std::array<double, 8>& c, int end, int near, int other) {
+        if (!along(c[end], c[end + 1], c[near], c[near + 1]))
+            return false;
+        const bool level = std::abs(c[end + 1] - c[near + 1]) <= slack;
+        const double reach = level ? std::abs(c[near] - c[end]) : std::abs(c[near + 1] - c[end + 1]);
+        const double off = level ? std::abs(c[other + 1] - c[end + 1]) : std::abs(c[other] - c[end]);
+        return off <= reach * kHugShare;
+    };
     for (const Subpath& subpath : *outline) {
-        for (const OutlinePiece& piece : subpath.pieces)
+        for (const OutlinePiece& piece : subpath.pieces) {
             if (piece.straight && along(piece.x0, piece.y0, piece.x1, piece.y1))
                 return true;
+            if (!piece.straight && piece.curve != std::array<double, 8>{} &&
+                (hugs(piece.curve, 0, 2, 4) || hugs(piece.curve, 6, 4, 2)))
+                return true;
+        }
         if (!subpath.pieces.empty() && along(subpath.pieces.back().x1, subpath.pieces.back().y1,
                                              subpath.pieces.front().x0, subpath.pieces.front().y0))
             return true;

@@ -180,7 +180,8 @@ bool filledCubicDrawnBack(const SVGElement& path, double least, bool turned);
 // Whether a shape's fill lies wholly outside `clip` (a nested viewport's rectangle, in the
 // shape's user units) with a straight side of its outline (a closing one too) along the
 // rectangle's edge: librsvg leaves a sliver of it in the pixels the edge cuts, the canvas
-// none. A curve touching the edge at a point, or a shape a gap away, is drawn alike.
+// none; so does a curve that leaves an end along the edge and stays flat beside it. A curve
+// touching the edge at a point, or a shape a gap away, is drawn alike.
 bool filledSideAlongEdge(const SVGElement& element, const ElementLookup& lookup, const Extent& clip);
 
 // Whether a line goes nowhere (its ends, as written, are one point): the engines cap it

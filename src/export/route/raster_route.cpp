@@ -1349,7 +1349,7 @@ private:
         const std::string* d = element.findAttr("d");
         if (!d)
             return std::nullopt;
-        const CurveEnds ends = judgeCurveEnds(*d, {own.strokeWidth, own.roundCaps, own.roundJoins});
+        const CurveEnds ends = judgeCurveEnds(*d, {own.strokeWidth, own.roundCaps, own.roundJoins, own.dashed});
         if (ends.unsure)
             return std::string("a stroked curve whose direction at an end is set by a hair");
         noteParting(ends.partingScale, own);
@@ -2107,8 +2107,8 @@ private:
             if (Problem p = arcsUnderAVastStroke(element, name, own.strokeWidth))
                 return p;
             // Found by the differential hunt: turned off the pixel axes, on either side.
-            if (own.miterJoin && own.miterLimit)
-                if (Problem p = miterAtTheLimit(element, *own.miterLimit, own.strokeWidth,
+            if (own.miterJoin)
+                if (Problem p = miterAtTheLimit(element, own.miterLimit.value_or(4), own.strokeWidth,
                                                 own.ctmKnown || own.inPlaceKnown
                                                     ? std::optional(std::array{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]})
                                                     : std::nullopt))
@@ -2364,12 +2364,24 @@ public:
                 if (const auto placed = placements->find(mitre.target); placed != placements->end())
                     for (const std::array<double, 6>& ctm : placed->second) {
                         const std::array<double, 6> m = compose(ctm, mitre.sinceTarget);
-                        if (!unevenOrSkewed(m))
+                        // A use's turn too (where it stands its placement was not known).
+                        const auto nearTheLimit = [&]() -> Problem {
+                            if (mitres != &usedMitres_)
+                                return std::nullopt;
+                            return miterAtTheLimit(*mitre.element, mitre.limit, mitre.strokeWidth,
+                                                   std::array{m[0], m[1], m[2], m[3]});
+                        };
+                        if (!unevenOrSkewed(m)) {
+                            if (Problem p = nearTheLimit())
+                                return p;
                             continue;
+                        }
                         const SVGElement* resource = mitres == &resourceMitres_ ? doc_.find(mitre.target) : nullptr;
                         if (!resource || localName(resource->name) == "pattern") {
                             if (Problem p = miterAcrossTheLimitUnderAStretch(*mitre.element, {m[0], m[1], m[2], m[3]},
                                                                               mitre.limit))
+                                return p;
+                            if (Problem p = nearTheLimit())
                                 return p;
                             continue;
                         }

@@ -255,6 +255,10 @@ double dashedClosingCornerScale(const SVGElement& element, const DashStyle& styl
     return 0;
 }
 
+// The square pixels from which a miter's tip that one engine draws and the other bevels is
+// judged seen (the hunt's finds part from about 20).
+constexpr double kMiterTipSeenPixels = 8;
+
 std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit, double strokeWidth,
                                            const std::optional<std::array<double, 4>>& linear)
 {
@@ -299,12 +303,31 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
             // may round away; curves are the rule above's).
             if (onAxis(c.inX, c.inY) && onAxis(c.outX, c.outY))
                 continue;
-            if (!c.straightSides || !(strokeWidth > 0) || std::min(c.inLength, c.outLength) < strokeWidth / 2)
+            if (!c.straightSides || !(strokeWidth > 0) || !(c.inLength > 0) || !(c.outLength > 0))
                 continue;
             const double band =
                 std::min(1e-4 * strokeWidth * (1 / c.inLength + 1 / c.outLength) / std::tan(half), 2e-4);
-            if (std::abs(ratio - limit) <= band * ratio)
+            if (std::min(c.inLength, c.outLength) >= strokeWidth / 2 && std::abs(ratio - limit) <= band * ratio)
                 return std::string("a miter limit within cairo's rounding of a turned corner's miter ratio");
+            // The same rounding where the tip is first seen: each point moves up to √2/512 px,
+            // which turns a piece k px long by up to 1/(181 k) and the ratio by the half angle's
+            // cotangent times half the turns summed. The tip past the bevel (half the width
+            // squared times the half angle's cosine times the ratio less its sine) parts once it
+            // covers about its own area in pixels; judged from where it covers 8, at the scale
+            // whose band is widest. An acute corner's long tip parts while the stroke is a few
+            // pixels wide, beside short pieces too (measured down to an eighth of the width;
+            // shorter ones are the closing hairs' rules'). Judged where the placement is known.
+            if (!linear || std::min(c.inLength, c.outLength) < strokeWidth / 8)
+                continue;
+            const double tip = strokeWidth * strokeWidth / 4 * std::cos(half) * (ratio - std::sin(half));
+            if (!(tip > 0))
+                continue;
+            const double firstSeen = std::sqrt(kMiterTipSeenPixels / tip);
+            // (At most 4e-3: the finds part within 6e-4, corners 8e-3 off are drawn alike.)
+            const double seenBand =
+                std::min((1 / c.inLength + 1 / c.outLength) / std::tan(half) / (362 * firstSeen), 4e-3);
+            if (std::abs(ratio - limit) <= seenBand * ratio)
+                return std::string("a miter limit within cairo's rounding of a corner's miter ratio, its tip seen");
         }
     return std::nullopt;
 }

@@ -90,7 +90,8 @@ double dashedClosingCornerScale(const SVGElement& element, const DashStyle& styl
 // A miter limit a hair below the miter ratio of some corner of `element`'s outline
 // (1.4142135 on a right angle), or within a band of it on either side at a corner that
 // `linear` (the 2 × 2 part of what places it in the root; nothing when unknown) turns off the
-// pixel axes: one engine miters the corner, the other bevels it.
+// pixel axes, or within the band cairo's rounding gives where the corner's tip is first seen
+// (straight pieces of any length): one engine miters the corner, the other bevels it.
 std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit, double strokeWidth,
                                            const std::optional<std::array<double, 4>>& linear);
 

@@ -7,12 +7,14 @@
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QScopedValueRollback>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 #include "model/app_model.h"
@@ -145,6 +147,90 @@ void CheckerboardBackground::paintEvent(QPaintEvent* event)
     }
 }
 
+// ---- Note of a text that does not parse -----------------------------------------------------
+
+namespace {
+
+// The checkerboard with one line of text on a rounded card, centred between the panels.
+class ParseProblemNote final : public CheckerboardBackground {
+public:
+    explicit ParseProblemNote(QWidget* parent) : CheckerboardBackground(parent)
+    {
+        setObjectName(QStringLiteral("CanvasParseNote"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        text_ = new QLabel(this);
+        text_->setObjectName(QStringLiteral("CanvasParseNoteText"));
+        text_->setTextFormat(Qt::PlainText);
+        text_->setWordWrap(true);
+        text_->setAlignment(Qt::AlignCenter);
+        QFont font = text_->font();
+        font.setPixelSize(13);
+        text_->setFont(font);
+        applyInk();
+    }
+    void setText(const QString& text)
+    {
+        text_->setText(text);
+        place();
+    }
+    void setCovered(int leading, int trailing)
+    {
+        leading_ = leading;
+        trailing_ = trailing;
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        CheckerboardBackground::resizeEvent(event);
+        place();
+    }
+    void paintEvent(QPaintEvent* event) override
+    {
+        CheckerboardBackground::paintEvent(event);
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const bool dark = isDarkPalette(palette());
+        p.setPen(Qt::NoPen);
+        p.setBrush(dark ? QColor(44, 44, 48, 235) : QColor(255, 255, 255, 235));
+        p.drawRoundedRect(QRectF(card_), 10, 10);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::PaletteChange)
+            applyInk();
+        CheckerboardBackground::changeEvent(event);
+    }
+
+private:
+    void applyInk()
+    {
+        QPalette ink = palette();
+        ink.setColor(QPalette::WindowText, isDarkPalette(palette()) ? QColor(0xe5, 0xe5, 0xea) : QColor(0x3a, 0x3a, 0x3c));
+        text_->setPalette(ink);
+    }
+
+    void place()
+    {
+        const int left = std::min(leading_, width());
+        const int room = std::max(0, width() - left - trailing_);
+        const int wide = std::max(0, std::min({room * 4 / 5, 440, room - 24}) - 36);
+        const QSize text(wide, text_->heightForWidth(wide));
+        const QPoint centre(left + room / 2, height() / 2);
+        text_->setGeometry(QRect(centre - QPoint(text.width() / 2, text.height() / 2), text));
+        card_ = text_->geometry().adjusted(-18, -14, 18, 14);
+        update();
+    }
+
+    QLabel* text_;
+    QRect card_;
+    int leading_ = 0;
+    int trailing_ = 0;
+};
+
+} // namespace
+
 // ---- Canvas area --------------------------------------------------------------------------
 
 CanvasArea::CanvasArea(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
@@ -153,6 +239,8 @@ CanvasArea::CanvasArea(AppModel& model, QWidget* parent) : QWidget(parent), mode
     setAcceptDrops(true);
     setMinimumSize(0, 0);
     checkerboard_ = new CheckerboardBackground(this);
+    parseNote_ = new ParseProblemNote(this);
+    parseNote_->hide();
     stripDivider_ = new QWidget(this);
     stripDivider_->setObjectName(QStringLiteral("BatchStripDivider"));
     stripDivider_->setFixedHeight(1);
@@ -164,7 +252,7 @@ CanvasArea::CanvasArea(AppModel& model, QWidget* parent) : QWidget(parent), mode
     busy_ = new CanvasBusyIndicator(model_, this);
     connect(busy_, &CanvasBusyIndicator::wantedChanged, this, &CanvasArea::placeBusy);
     for (auto signal : {&AppModel::loadedSVGChanged, &AppModel::batchModeChanged, &AppModel::batchSessionChanged,
-                        &AppModel::treeSelectedIDChanged})
+                        &AppModel::treeSelectedIDChanged, &AppModel::parseErrorChanged})
         connect(&model_, signal, this, &CanvasArea::refresh);
     connect(&model_, &AppModel::batchModeChanged, this, [this] {
         if (model_.batchMode())
@@ -181,6 +269,11 @@ CanvasArea::CanvasArea(AppModel& model, QWidget* parent) : QWidget(parent), mode
 QWidget* CanvasArea::background() const
 {
     return checkerboard_;
+}
+
+void CanvasArea::setCoveredEdges(int leading, int trailing)
+{
+    static_cast<ParseProblemNote*>(parseNote_)->setCovered(leading, trailing);
 }
 
 CanvasArea::~CanvasArea()
@@ -393,6 +486,10 @@ void CanvasArea::refresh()
         canvasView_->setVisible(loaded);
     if (emptyState_)
         emptyState_->setVisible(!loaded);
+    const std::optional<QString>& failure = model_.parseError();
+    if (loaded && failure)
+        static_cast<ParseProblemNote*>(parseNote_)->setText(*failure);
+    parseNote_->setVisible(loaded && failure);
     if (handleOverlay_)
         handleOverlay_->setVisible(loaded && model_.treeSelectedID().has_value() && !batch);
     if (batchStrip_)
@@ -406,8 +503,11 @@ void CanvasArea::layoutLayers()
     const QRect canvas = canvasRect();
     checkerboard_->setGeometry(canvas);
     checkerboard_->lower();
-    if (canvasView_)
+    if (canvasView_) {
         canvasView_->setGeometry(canvas);
+        canvasView_->stackUnder(parseNote_);
+    }
+    parseNote_->setGeometry(canvas);
     if (emptyState_)
         emptyState_->setGeometry(canvas);
     if (firstFrame_) {

@@ -68,6 +68,10 @@ public:
     // itself is not painted).
     QWidget* background() const;
 
+    // How much of the canvas's leading and trailing edges the side panels cover: a note in
+    // place of the drawing is centred in the rest.
+    void setCoveredEdges(int leading, int trailing);
+
     // The view shown without a document (owned).
     void setEmptyState(QWidget* emptyState);
     // The same, made by `make` the first time the shown area has no document (after the turn
@@ -157,6 +161,9 @@ private:
 
     AppModel& model_;
     CheckerboardBackground* checkerboard_;
+    // Over the live canvas while the text on show does not parse: the model's reason, the
+    // same words the element tree shows (the page would give its own).
+    CheckerboardBackground* parseNote_;
     QPointer<QWidget> canvasView_;
     QWidget* emptyState_ = nullptr;
     std::function<QWidget*()> makeEmptyState_;

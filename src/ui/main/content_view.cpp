@@ -104,6 +104,7 @@ ContentView::ContentView(AppModel& model, DocumentCommands& commands, QWidget* p
     canvasSide_->installEventFilter(this);
 
     canvasArea_ = new CanvasArea(model_, canvasSide_);
+    connect(this, &ContentView::canvasCoveredEdgesChanged, canvasArea_, &CanvasArea::setCoveredEdges);
     canvasArea_->setTopInset(kPanelTop);
     canvasArea_->openURLs = [this](const QList<QUrl>& urls) { commands_.openExternal(urls); };
     // The empty state, the batch strip, the raw editor and the keyboard help are made when

@@ -20,6 +20,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/paint_places.h"
+#include "document/sheet_cascade.h"
 #include "model/app_model.h"
 #include "ui/inspector/panel_symbols.h"
 #include "ui/main/glass.h"
@@ -74,15 +76,17 @@ std::optional<QString> attributeOf(const SVGSourceNode& node, const QString& nam
     return QString::fromUtf8(it->second.data(), qsizetype(it->second.size()));
 }
 
-// What a row shows: the style attribute's declaration of its property when there is one (it
-// takes effect over the attribute), else the attribute.
-std::optional<QString> shownValue(const SVGSourceNode& node, const QString& name)
+// The value the document's style sheets give the element's property; none without one.
+std::optional<QString> sheetValueOf(const std::vector<std::string>& sheets, const SVGSourceNode& node,
+                                    const QString& name)
 {
-    if (NodeEditorLogic::styleProperty(name))
-        if (const auto style = attributeOf(node, QStringLiteral("style")))
-            if (auto declared = NodeEditorLogic::styleValue(*style, name))
-                return declared;
-    return attributeOf(node, name);
+    if (sheets.empty())
+        return std::nullopt;
+    const std::string qualified = node.name();
+    const std::string id = attributeOf(node, QStringLiteral("id")).value_or(QString()).toStdString();
+    const std::string classes = attributeOf(node, QStringLiteral("class")).value_or(QString()).toStdString();
+    const auto value = SheetCascade::sheetValue(sheets, {PaintPlaces::localName(qualified), id, classes}, name.toStdString());
+    return value ? std::optional(QString::fromStdString(*value)) : std::nullopt;
 }
 
 // Inner markup beyond this many characters is left to the source editor: a plain text
@@ -261,7 +265,16 @@ void NodeEditPanel::writePlaced(const QString& attribute, const std::optional<QS
 {
     const std::optional<SVGSourceNode> node = model_.treeSelectedNode();
     const std::optional<QString> style = node ? attributeOf(*node, QStringLiteral("style")) : std::nullopt;
-    if (!style || !NodeEditorLogic::styleProperty(attribute) || !NodeEditorLogic::styleValue(*style, attribute)) {
+    const bool styled = NodeEditorLogic::styleProperty(attribute);
+    // A sheet's rule beats the attribute: a new value goes into the style attribute, which
+    // beats the rule.
+    if (styled && value && node && !(style && NodeEditorLogic::styleValue(*style, attribute)) &&
+        sheetValueOf(documentSheets(), *node, attribute)) {
+        model_.setSelectedAttribute(QStringLiteral("style"),
+                                    NodeEditorLogic::styleWithDeclaration(style.value_or(QString()), attribute, *value));
+        return;
+    }
+    if (!style || !styled || !NodeEditorLogic::styleValue(*style, attribute)) {
         model_.setSelectedAttribute(attribute, value);
         return;
     }
@@ -653,6 +666,37 @@ void NodeEditPanel::build(const SVGSourceNode& node)
     // The draft is shown as loaded for this element (refreshValues leaves huge markup out).
     if (draft_.text.size() <= kMaxInnerEditLength)
         inner_->setPlainText(draft_.text);
+}
+
+// What a row shows: the style attribute's declaration of its property when there is one (it
+// takes effect over the rest), else what a style sheet's rule gives the element (it takes
+// effect over the attribute), else the attribute.
+std::optional<QString> NodeEditPanel::shownValue(const SVGSourceNode& node, const QString& name)
+{
+    if (NodeEditorLogic::styleProperty(name)) {
+        if (const auto style = attributeOf(node, QStringLiteral("style")))
+            if (auto declared = NodeEditorLogic::styleValue(*style, name))
+                return declared;
+        if (auto sheet = sheetValueOf(documentSheets(), node, name))
+            return sheet;
+    }
+    return attributeOf(node, name);
+}
+
+const std::vector<std::string>& NodeEditPanel::documentSheets()
+{
+    const std::optional<QString>& text = model_.loadedSVG();
+    if (!text) {
+        sheetsText_.clear();
+        sheets_.clear();
+    } else if (*text != sheetsText_) {
+        sheetsText_ = *text;
+        // Most documents have no sheet: only those with a style element are read for one.
+        sheets_ = text->contains(QLatin1String("style"))
+                      ? SheetCascade::sheetsOf(text->toStdString())
+                      : std::vector<std::string>{};
+    }
+    return sheets_;
 }
 
 void NodeEditPanel::refreshValues(const SVGSourceNode& node)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ui/node_editor/node_editor_logic.h"
@@ -68,6 +69,9 @@ private:
     };
 
     void refresh();
+    std::optional<QString> shownValue(const SVGSourceNode& node, const QString& name);
+    // The CSS sheets of the document on show, read again when its text changes.
+    const std::vector<std::string>& documentSheets();
     // The pages other than "Select an element", made the first time they show.
     QWidget* batchNoticePage();
     QScrollArea* editorPage();
@@ -117,6 +121,8 @@ private:
     NodeEditorLogic::InnerDraft draft_;
     QLineEdit* editingField_ = nullptr; // the field whose writes are being merged
     quint64 editKey_ = 0;
+    QString sheetsText_;
+    std::vector<std::string> sheets_;
 };
 
 } // namespace norv

@@ -360,4 +360,11 @@ QString styleWithValue(const QString& style, const QString& property, const std:
     return QString::fromStdString(text);
 }
 
+QString styleWithDeclaration(const QString& style, const QString& property, const QString& value)
+{
+    const QString trimmed = style.trimmed();
+    const QString separator = trimmed.isEmpty() || trimmed.endsWith(u';') ? QString() : QStringLiteral(";");
+    return style + separator + property + u':' + value;
+}
+
 } // namespace norv::NodeEditorLogic

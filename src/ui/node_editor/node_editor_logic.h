@@ -89,6 +89,9 @@ std::optional<QString> styleValue(const QString& style, const QString& property)
 // The style text with the value of that declaration replaced by `value`, every other
 // character kept; with none, every declaration of the property goes, with its semicolon.
 QString styleWithValue(const QString& style, const QString& property, const std::optional<QString>& value);
+// The style text with "property:value" added after its declarations (a semicolon between),
+// every other character kept.
+QString styleWithDeclaration(const QString& style, const QString& property, const QString& value);
 
 // The header: the element's label, and "#" with its occurrence.
 QString occurrenceText(qint64 occurrence);
