@@ -27,7 +27,8 @@ std::optional<ScaleBand> closedSpeckBand(const SVGElement& element, const std::a
     const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
     if (!outline)
         return std::nullopt;
-    const auto [a, b, c, d] = linear;
+    // (Named, not bound: clang 14 cannot capture structured bindings in a lambda.)
+    const double a = linear[0], b = linear[1], c = linear[2], d = linear[3];
     std::optional<ScaleBand> band;
     for (const Subpath& s : *outline) {
         if (!s.closed || s.pieces.empty())

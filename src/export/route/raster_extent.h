@@ -126,7 +126,7 @@ struct OutlinePiece {
     bool straight = true;
     bool quadratic = false; // a quadratic curve (Q or T)
     std::array<double, 8> curve{}; // a curve's start, control points and end (quadratics raised)
-    std::vector<std::array<double, 2>> arcPoints; // points along an arc of path data, ends excluded
+    std::vector<std::array<double, 2>> arcPoints{}; // points along an arc of path data, ends excluded
 };
 struct Subpath {
     std::vector<OutlinePiece> pieces;

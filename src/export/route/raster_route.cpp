@@ -2364,9 +2364,11 @@ public:
                 if (const auto placed = placements->find(mitre.target); placed != placements->end())
                     for (const std::array<double, 6>& ctm : placed->second) {
                         const std::array<double, 6> m = compose(ctm, mitre.sinceTarget);
-                        // A use's turn too (where it stands its placement was not known).
+                        // A use's turn too (where it stands its placement was not known). (Told
+                        // outside: clang 14 cannot capture a structured binding in a lambda.)
+                        const bool placedByAUse = mitres == &usedMitres_;
                         const auto nearTheLimit = [&]() -> Problem {
-                            if (mitres != &usedMitres_)
+                            if (!placedByAUse)
                                 return std::nullopt;
                             return miterAtTheLimit(*mitre.element, mitre.limit, mitre.strokeWidth,
                                                    std::array{m[0], m[1], m[2], m[3]});
