@@ -138,5 +138,51 @@ TEST(RasterRoute, AClosingHairIsTheWebEnginesFromTheSizeItsSpikeShows)
     }
 }
 
+// A round join where a closed subpath meets its start: librsvg mitres it while it turns less
+// than its tolerance allows beside half the width in user units, and the page rounds it. The
+// document is the web engine's from the size at which the wedge between them shows; a join
+// librsvg rounds too, a mitred one, one that closes no subpath or one under opaque paint
+// stays with librsvg.
+TEST(RasterRoute, ARoundJoinClosingASubpathIsTheWebEnginesWhereLibrsvgMitresIt)
+{
+    const auto square = [](const char* width, const char* join, const char* above = "") {
+        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 12 12"><rect x="3" y="3" width="6" height="6" fill="none" stroke="#600" stroke-width=")") +
+               width + R"(" stroke-linejoin=")" + join + R"("/>)" + above + "</svg>";
+    };
+    const struct {
+        const char* name;
+        std::string svg;
+        int nativeUpTo, webFrom; // webFrom 0: librsvg's at every size tried
+    } cases[] = {
+        // A scissor's ring in elementary's accessories-screenshot-tool (128): its subpath
+        // closes turned 95° under a 0.51-unit stroke at 0.6 opacity, scaled 1.97 times; with
+        // its twin the file is drawn unlike from about 3,000 px (80 pixels at 4,096 px).
+        {"accessories-screenshot-tool's scissor ring",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="128" height="128"><g transform="translate(4,4.872e-4)"><g transform="matrix(1.9733255,0,0,1.9659725,0.38800841,0.95784844)"><path d="m 48.238901,49.59336 c -0.101183,0.0013 -0.220547,0.0069 -0.352356,0.01391 -1.845322,0.09848 -6.781858,1.226212 -6.781857,4.688162 0,3.956383 2.932907,5.343849 4.687518,5.343849 1.754612,0 4.619447,-1.332501 4.68752,-5.343849 0.05426,-3.197735 -1.083968,-4.491313 -1.999323,-4.688162 -0.05721,-0.0123 -0.140319,-0.01522 -0.241502,-0.01391 z m -0.352356,2.545259 c 0,0 0.593767,6.842878 -2.999972,4.156655 -3.99622,-2.986974 2.999972,-4.156655 2.999972,-4.156655 z" opacity="0.6" fill="none" stroke="#640000" stroke-width="0.507709" stroke-linejoin="round"/></g></g></svg>)~",
+         2048, 3072},
+        // A square's closing corner under a 0.5-unit stroke: 89 pixels at 1,024 px, 15 at 512.
+        {"a square stroked 0.5 unit wide", square("0.5", "round"), 512, 1024},
+        // Near misses: the square under a 0.75-unit stroke (librsvg rounds 90° from 0.68),
+        // mitred, left open, or under an opaque square painted above its corner; a triangle's
+        // closing turned 74° under a 1-unit stroke (librsvg rounds it from 73.7°).
+        {"the square stroked 0.75 unit wide", square("0.75", "round"), 8192, 0},
+        {"the square mitred", square("0.5", "miter"), 8192, 0},
+        {"the square's corner left open",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 12 12"><path d="M 3,3 H 9 V 9 H 3 V 3" fill="none" stroke="#600" stroke-width="0.5" stroke-linejoin="round"/></svg>)",
+         8192, 0},
+        {"the square's corner under an opaque square",
+         square("0.5", "round", R"(<rect x="2" y="2" width="2" height="2" fill="#600"/>)"), 8192, 0},
+        {"a triangle's closing turned 74° under a 1-unit stroke",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 12 12"><path d="M 7,3 L 8.10255,6.84504 L 3,3 Z" fill="none" stroke="#600" stroke-width="1" stroke-linejoin="round"/></svg>)",
+         8192, 0},
+    };
+    for (const auto& c : cases) {
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        EXPECT_TRUE(route.nativeAt(c.nativeUpTo, c.nativeUpTo)) << c.name << ": " << route.reason;
+        if (c.webFrom)
+            EXPECT_FALSE(route.nativeAt(c.webFrom, c.webFrom)) << c.name;
+    }
+}
+
 } // namespace
 } // namespace norv

@@ -4,6 +4,7 @@
 #include "document/svg_parser.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_closing_joins.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_dashes.h"
 #include "export/route/raster_viewport_edges.h"
@@ -1078,6 +1079,16 @@ public:
         if (name == "path" && own.stroked)
             if (Problem p = curveCusps(element, own))
                 return p;
+        // Found by the differential hunt (raster_closing_joins.h): a round join closing a subpath,
+        // judged as the closing hairs are once what is painted above it is known.
+        if ((name == "path" || name == "rect" || name == "polygon") && own.stroked && own.roundJoins && !own.dashed &&
+            !own.inClipPath) {
+            const std::vector<ClosingHair> joins = roundClosingJoins(element, own.strokeWidth, own.miterLimit.value_or(4));
+            if (own.ctmKnown)
+                hairCover_.note(joins, own.ctm, own.stretch);
+            else if (!joins.empty())
+                noteParting(joins.front().scale, own);
+        }
         notePaintBelow(element, name, own);
         noteThinStroke(element, own);
         // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, or a curve along its chord, noted with the thin strokes' bands.
