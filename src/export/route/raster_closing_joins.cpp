@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace norv {
 namespace {
@@ -51,7 +50,8 @@ bool roundsClosingJoin(double turn, double strokeWidth)
     return std::cos(turn * kPi / 180) < 2 * ratio * ratio - 1;
 }
 
-std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double strokeWidth, double miterLimit)
+std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double strokeWidth, double miterLimit,
+                                           std::vector<JoinWedge>& wedges)
 {
     std::vector<ClosingHair> out;
     if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
@@ -60,8 +60,7 @@ std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double str
     if (!outline)
         return out;
     const double half = strokeWidth / 2;
-    // Each join's turn (radians) and whether librsvg mitres it (or bevels it).
-    std::vector<std::pair<double, bool>> wedges;
+    std::vector<JoinWedge> own;
     for (const Subpath& subpath : *outline) {
         if (!subpath.closed)
             continue;
@@ -85,7 +84,7 @@ std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double str
         if (turn * 180 / kPi < kLeastTurn || roundsClosingJoin(turn * 180 / kPi, strokeWidth))
             continue;
         const bool mitred = 1 / std::cos(turn / 2) <= miterLimit;
-        wedges.push_back({turn, mitred});
+        own.push_back({half, turn, mitred});
         // The join's outer side: away from the turn, the sides' offsets and the mitre's tip.
         const double x = leaving->x0, y = leaving->y0;
         const double ox = ax - bx, oy = ay - by, lo = std::hypot(ox, oy);
@@ -96,27 +95,33 @@ std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double str
         const double reach = half / std::cos(turn / 2);
         out.push_back({0, {{x, y}, outward(ax, ay), {x + ox / lo * reach, y + oy / lo * reach}, outward(bx, by)}});
     }
+    const double scale = wedgesShowScale(own);
+    for (ClosingHair& join : out)
+        join.scale = scale;
+    wedges.insert(wedges.end(), own.begin(), own.end());
+    return out;
+}
+
+double wedgesShowScale(const std::vector<JoinWedge>& wedges)
+{
     if (wedges.empty())
-        return out;
-    // The least scale at which the wedges together show kRoundClosingJoinPixels (the count
-    // grows with the scale; found by halving between bounds a thousandfold apart).
+        return 0;
+    // The count grows with the scale: found by halving between bounds a factor of two apart.
     const auto shown = [&](double scale) {
         double pixels = 0;
-        for (const auto& [turn, mitred] : wedges)
-            pixels += wedgePixels(half * scale, turn, mitred);
+        for (const JoinWedge& w : wedges)
+            pixels += wedgePixels(w.half * scale, w.turn, w.mitred);
         return pixels;
     };
-    double low = 0, high = 1;
+    double high = 1;
     while (shown(high) < kRoundClosingJoinPixels && high < 1e12)
         high *= 2;
-    low = high / 2;
+    double low = high / 2;
     for (int i = 0; i < 40; ++i) {
         const double middle = (low + high) / 2;
         (shown(middle) < kRoundClosingJoinPixels ? low : high) = middle;
     }
-    for (ClosingHair& join : out)
-        join.scale = high;
-    return out;
+    return high;
 }
 
 } // namespace norv

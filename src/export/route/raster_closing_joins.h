@@ -5,7 +5,7 @@
 // beyond the miter limit), while the page rounds it. Its other joins librsvg rounds alike.
 // The engines part once the wedges between the two cover some pixels (found by the
 // differential hunt on elementary's accessories-screenshot-tool, 128: joins turned 95° under
-// a 0.5-unit stroke in a scissor's rings, mitred, visibly unlike from about 3,000 px).
+// a 0.5-unit stroke in a scissor's rings, mitred, visibly unlike from about 2,500 px).
 #include "export/route/raster_cusps.h"
 
 #include <vector>
@@ -16,7 +16,7 @@ class SVGElement;
 
 // librsvg's tolerance, in pixels, that it measures against half the width in user units.
 inline constexpr double kRoundJoinTolerance = 0.1;
-// The pixels off, summed over an element's wedges, from which the engines part (the judge's
+// The pixels off, summed over the wedges of a document, from which the engines part (the judge's
 // count: measured, a 90° join 15 pixels off under a 10.7-px half width, 89 under 21 px; 95°,
 // 18 and 89; 60° under 43 px, 73; 70°, 134).
 inline constexpr double kRoundClosingJoinPixels = 20;
@@ -26,10 +26,22 @@ inline constexpr double kRoundClosingJoinPixels = 20;
 // tenth of a degree, 73.7° under a 1-unit stroke, 106.3° under 0.5).
 bool roundsClosingJoin(double turn, double strokeWidth);
 
+// A closing join librsvg draws otherwise: half the stroke's width, its turn (radians), and
+// whether librsvg mitres it (or bevels it, past the miter limit).
+struct JoinWedge {
+    double half = 0, turn = 0;
+    bool mitred = true;
+};
+
 // The round joins closing the subpaths of a rect, polygon or path stroked `strokeWidth` wide
 // that librsvg draws otherwise, each as the point it lies at and its wedge's outer points (in
-// user units), with the scale (pixels per unit of the element) from which the element's
-// wedges together cover kRoundClosingJoinPixels.
-std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double strokeWidth, double miterLimit);
+// user units), with the scale (pixels per unit of the element) from which its wedges together
+// show kRoundClosingJoinPixels; their wedges are added to `wedges`.
+std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double strokeWidth, double miterLimit,
+                                           std::vector<JoinWedge>& wedges);
+
+// The least scale (pixels per unit the halves are measured in) from which `wedges` together
+// show kRoundClosingJoinPixels (0: none).
+double wedgesShowScale(const std::vector<JoinWedge>& wedges);
 
 } // namespace norv

@@ -1080,14 +1080,22 @@ public:
             if (Problem p = curveCusps(element, own))
                 return p;
         // Found by the differential hunt (raster_closing_joins.h): a round join closing a subpath,
-        // judged as the closing hairs are once what is painted above it is known.
+        // judged as the closing hairs are once what is painted above it is known; the wedges
+        // of all the joins placed so far show together.
         if ((name == "path" || name == "rect" || name == "polygon") && own.stroked && own.roundJoins && !own.dashed &&
             !own.inClipPath) {
-            const std::vector<ClosingHair> joins = roundClosingJoins(element, own.strokeWidth, own.miterLimit.value_or(4));
-            if (own.ctmKnown)
+            std::vector<JoinWedge> wedges;
+            std::vector<ClosingHair> joins = roundClosingJoins(element, own.strokeWidth, own.miterLimit.value_or(4), wedges);
+            if (own.ctmKnown && !joins.empty()) {
+                for (const JoinWedge& w : wedges)
+                    closingWedges_.push_back({w.half * own.stretch, w.turn, w.mitred});
+                const double together = wedgesShowScale(closingWedges_) * own.stretch;
+                for (ClosingHair& join : joins)
+                    join.scale = std::min(join.scale, together);
                 hairCover_.note(joins, own.ctm, own.stretch);
-            else if (!joins.empty())
+            } else if (!joins.empty()) {
                 noteParting(joins.front().scale, own);
+            }
         }
         notePaintBelow(element, name, own);
         noteThinStroke(element, own);
@@ -3320,6 +3328,7 @@ private:
     std::vector<PatternTile> patternTiles_;
     double quadraticHair_ = 0, quadraticUsedHair_ = 0;
     double curveEndScale_ = 0, curveEndUsedScale_ = 0;
+    std::vector<JoinWedge> closingWedges_; // closing joins' wedges placed so far, halves in root units
     // The area of the miter tips a marker's or mask's placement moves across the limit, in the
     // root's user units.
     double mitreTips_ = 0;
