@@ -28,6 +28,8 @@ struct Paint {
     bool filled = true, stroked = false;
     std::string fill, stroke; // as written, when written
     double strokeWidth = 1;
+    bool butt = true;    // the stroke's caps add nothing to its ends
+    bool dashed = false;
     double scale = 1;   // the least the transforms inside the tile stretch
     double stretch = 1; // the most
 };
@@ -76,6 +78,22 @@ std::optional<double> smallerSide(const SVGElement& shape, std::string_view kind
         return rx && ry ? std::optional<double>(2 * std::min(*rx, *ry)) : std::nullopt;
     }
     return std::nullopt;
+}
+
+// The shortest open subpath of a shape's outline (where a butt-capped stroke ends as its
+// outline does); nothing when every subpath is closed or the outline does not read.
+std::optional<double> shortestOpenSubpath(const SVGElement& shape)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    std::optional<double> shortest;
+    for (const Subpath& s : outline ? *outline : std::vector<Subpath>{}) {
+        double length = 0;
+        for (const OutlinePiece& p : s.pieces)
+            length += p.length;
+        if (!s.closed && length > 0)
+            shortest = std::min(shortest.value_or(length), length);
+    }
+    return shortest;
 }
 
 // Whether the gradient a paint (as written) names steps: a stop at the offset of the one
@@ -146,6 +164,10 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, const E
         const std::optional<Length> l = readLength(*width);
         paint.strokeWidth = l && (l->unit.empty() || l->unit == "px") ? std::abs(l->number) : 0;
     }
+    if (const auto cap = writtenProperty(element, "stroke-linecap"))
+        paint.butt = *cap == "butt";
+    if (const auto dashes = writtenProperty(element, "stroke-dasharray"))
+        paint.dashed = *dashes != "none";
     if (const auto display = writtenProperty(element, "display"); display && *display == "none")
         return;
     const bool shape = kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "line" ||
@@ -170,8 +192,19 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, const E
             if (longest >= kElongated * thin)
                 thinnest = std::min(thinnest, thin * paint.scale);
         };
-        if (paint.stroked)
+        if (paint.stroked) {
             note(paint.strokeWidth);
+            // Butt caps end a stroke where its outline ends: a piece shorter than the stroke is
+            // wide is as thin as it is long (a short line stroked wide).
+            if (const std::optional<double> piece = paint.butt ? shortestOpenSubpath(element) : std::nullopt;
+                piece && paint.strokeWidth >= kElongated * *piece)
+                thinnest = std::min(thinnest, *piece * paint.scale);
+            // Dashes part somewhere between 64 and 1,024 px wherever the tile is resampled: the
+            // seams where a closed outline's last dash meets its first, dashes cut short by the
+            // tile's or the painted shape's edge. Not told, as a step is.
+            if (paint.dashed)
+                thinnest = 0;
+        }
         if (paint.filled && kind != "line") {
             const std::optional<double> side = smallerSide(element, kind);
             // (A fill enclosing nothing draws nothing.)

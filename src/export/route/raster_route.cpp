@@ -2798,6 +2798,10 @@ private:
         std::optional<double> w = side(width, doc_.userWidth), h = side(height, doc_.userHeight);
         if (!w || !h)
             return "a pattern whose tile the router cannot measure";
+        // Found by the differential hunt: a tile placed in its box by a length in absolute
+        // units (y="1pt") is drawn by one engine and not the other.
+        if (box && ((x && !side(x, doc_.userWidth)) || (y && !side(y, doc_.userHeight))))
+            return "a pattern placed in its box by a length the router cannot measure";
         // One tile over the whole box it paints (as design tools fill a shape with an image)
         // does not repeat; any other tile is taken to.
         const bool repeats = !(box && *w >= 1 && *h >= 1 && side(x, doc_.userWidth).value_or(0) == 0 &&
