@@ -199,6 +199,22 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<pattern id="p" y="1px" width="1" height="1"><circle cy="3" r="2"/></pattern><polyline points="-0.587 0.535 4.347 -6.419 1.049 4.641" fill="url(#p)"/>)~")},
         {"a tile placed in user units by y=\"1pt\"", kept,
          icon(R"~(<pattern id="p" patternUnits="userSpaceOnUse" y="1pt" width="6" height="6"><circle cy="3" r="2"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~")},
+        // Dashes along a curved outline in a pattern's tile: the engines lay them otherwise at
+        // one size or another from 64 to 1,024 px, in tiles of whole pixels too (a circle's short
+        // last dash meeting its first across the tile's corner, the hunt's 1991-1585: 32 pixels
+        // visibly at 64 px; short dashes round a circle inside its tile: 30 at 256 px; an ellipse
+        // or an arch: 175 and 66 at 1,024 px). The circle undashed, and the same dashes along
+        // straight pieces, closed or open, alike.
+        {"1991-1585", "dashes along a curved outline in a pattern tile",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><circle cy="4" r="1" fill="none" stroke="#cc3333" stroke-dasharray="2 1"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
+        {"short dashes round a circle in a tile", "dashes along a curved outline in a pattern tile",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><circle cx="2" cy="2" r="1" fill="none" stroke="#cc3333" stroke-dasharray="0.5 1"/></pattern><rect width="24" height="24" fill="url(#p1)"/></svg>)~"},
+        {"a square dashed in a tile from the middle of a side", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><path d="M2 1H3V3H1V1Z" fill="none" stroke="#cc3333" stroke-dasharray="0.9 0.4"/></pattern><rect width="24" height="24" fill="url(#p1)"/></svg>)~"},
+        {"an open polyline dashed in a tile", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><polyline points="0.5 0.8 3.2 1.2 1 3.3" fill="none" stroke="#cc3333" stroke-dasharray="0.9 0.4"/></pattern><rect width="24" height="24" fill="url(#p1)"/></svg>)~"},
+        {"an undashed circle across a tile's corner", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><circle cy="4" r="1" fill="none" stroke="#cc3333"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
         // Thin strokes drawn without antialiasing.
         {"thin crisp strokes", "without antialiasing",
          icon(R"~(<path d="M3 5L21 7M3 9L21 15M5 21L19 3" fill="none" stroke="#c33" stroke-width="0.3" shape-rendering="crispEdges"/>)~")},
@@ -1092,14 +1108,14 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a short line stroked wide in a tile 12 pixels wide",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4.5" height="4.5"><line x1="1.5" y1="2" x2="1.97" y2="2" stroke="#36c8" stroke-width="3" transform="rotate(30 2 2)"/></pattern><rect width="19" height="19.2" fill="url(#p1)"/></svg>)~",
          {64, 256, 1024}, {}},
-        // Dashes in a tile whose side is not whole pixels part at one size or another: a
-        // circle's short last dash where it meets the first, across the tile's corner (the
-        // hunt's 1991-1585: 32 pixels visibly at 64 px, 133 at 1,024). The circle undashed alike.
-        {"1991-1585",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><circle cy="4" r="1" fill="none" stroke="#cc3333" stroke-dasharray="2 1"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~",
-         {}, {64, 256, 1024}},
-        {"an undashed circle across a tile's corner",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><circle cy="4" r="1" fill="none" stroke="#cc3333"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~",
+        // Straight dashes in a tile are pieces as long as the dashes: butt-capped dashes of 0.2
+        // unit of the tile's view box under a stroke of 1 (1.1 px at 64 px: 28 pixels visibly),
+        // alike from 4 px (256 px); dashes of 1 alike at every size.
+        {"short straight dashes in a tile 21.3 pixels wide",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><line x1="0.5" y1="1.8" x2="3.5" y2="1.8" stroke="#cc3333" stroke-dasharray="0.2 0.5"/></pattern><rect width="24" height="24" fill="url(#p1)"/></svg>)~",
+         {256, 1024}, {64}},
+        {"straight dashes a unit long in a tile 21.3 pixels wide",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><line x1="0.5" y1="2" x2="3.5" y2="2" stroke="#cc3333" stroke-dasharray="1 1"/></pattern><rect width="24" height="24" fill="url(#p1)"/></svg>)~",
          {64, 256, 1024}, {}},
         // A thin filled cubic in a 4-unit tile (the hunt's 1991-124: 44 pixels visibly at
         // 256 px), sent by its mean width along the curve.

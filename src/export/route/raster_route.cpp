@@ -2750,8 +2750,8 @@ private:
     }
 
     // A pattern tile painted on an element, as the root sees it (raster_pattern_tiles.h); thin
-    // content counts only where it `repeats`.
-    void notePatternTile(const std::vector<const SVGElement*>& chain, double w, double h,
+    // content counts only where it `repeats`. Whether it dashes an outline that curves.
+    bool notePatternTile(const std::vector<const SVGElement*>& chain, double w, double h,
                           const std::optional<std::string>& transform, const SVGElement& element, const Context& own,
                           bool repeats)
     {
@@ -2769,7 +2769,9 @@ private:
             patternTiles_.push_back(*tile);
             if (!repeats)
                 patternTiles_.back().thinnest = 1e30, patternTiles_.back().repeats = false;
+            return tile->dashesCurve;
         }
+        return false;
     }
 
     // A pattern painted on an element: its tile's smallest side in the element's user
@@ -2819,7 +2821,8 @@ private:
                 return p;
         const double tile = std::min(*w, *h) * (transform ? transformScale(*transform).shrink : 1) * own.shrink;
         // Found by the differential hunt (raster_pattern_tiles.h).
-        notePatternTile(chain, *w, *h, transform, element, own, repeats);
+        if (notePatternTile(chain, *w, *h, transform, element, own, repeats))
+            return "dashes along a curved outline in a pattern tile";
         for (double* smallest : {own.drawnByUse ? &smallestUsedTile_ : &smallestTile_,
                                  repeats ? (own.drawnByUse ? &smallestUsedRepeatedTile_ : &smallestRepeatedTile_) : nullptr})
             if (smallest)
