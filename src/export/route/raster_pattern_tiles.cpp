@@ -105,7 +105,8 @@ OutlineRun outlineRun(const SVGElement& shape)
     return run;
 }
 
-// Whether a dash array (as written) lays dashes: not "none", no negative length, not all 0.
+// Whether a dash array (as written) lays dashes: not "none", no negative length (stroked
+// solid), not all 0.
 bool laysDashes(const std::string& dashes)
 {
     if (cssTrim(dashes) == "none")
@@ -123,15 +124,12 @@ bool laysDashes(const std::string& dashes)
 // written), cut short at either end too; nothing when they stroke it solid or lay no dash.
 std::optional<double> shortestDash(const std::string& dashes, const std::string& offsetText, double length)
 {
+    if (!laysDashes(dashes))
+        return std::nullopt;
     std::vector<double> pattern = parseNumberList(dashes);
     double period = 0;
-    for (const double n : pattern) {
-        if (!(n >= 0))
-            return std::nullopt; // (a negative length: stroked solid)
+    for (const double n : pattern)
         period += n;
-    }
-    if (!(period > 0))
-        return std::nullopt;
     if (pattern.size() % 2)
         pattern.insert(pattern.end(), pattern.begin(), pattern.end());
     const std::optional<double> offset = offsetText.empty() ? std::optional<double>(0) : parseCNumber(offsetText);
@@ -277,6 +275,7 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, const E
                 }
             if (piece && paint.strokeWidth >= kElongated * *piece)
                 thinnest = std::min(thinnest, *piece * paint.scale);
+            // (Dashes along curves part at every size: PatternTile::dashesCurve.)
             if (dashed && run.curves)
                 content.dashesCurve = true;
         }
