@@ -227,7 +227,7 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     // document-revert, document-page-setup, each drawn unlike; user-trash from 1,366 px and
     // dialog-warning from 2,149 px, at corners, drawn alike up to 5,120 px; and
     // accessories-screenshot-tool's round joins closing its scissor's rings, which librsvg
-    // mitres, from 2,066 px: drawn unlike from 2,560 px).
+    // mitres, from 2,066 px: drawn unlike from 2,432 px).
     EXPECT_GE(native * 1000, files.size() * 972) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 

@@ -106,18 +106,21 @@ double wedgesShowScale(const std::vector<JoinWedge>& wedges)
 {
     if (wedges.empty())
         return 0;
-    // The count grows with the scale: found by halving between bounds a factor of two apart.
+    // The count grows with the scale: found by halving the bounds' interval.
     const auto shown = [&](double scale) {
         double pixels = 0;
         for (const JoinWedge& w : wedges)
             pixels += wedgePixels(w.half * scale, w.turn, w.mitred);
         return pixels;
     };
-    double high = 1;
-    while (shown(high) < kRoundClosingJoinPixels && high < 1e12)
-        high *= 2;
-    double low = high / 2;
-    for (int i = 0; i < 40; ++i) {
+    // Bounds a factor of two apart, the count short of the pixels at the lower.
+    double low = 1;
+    while (shown(low) >= kRoundClosingJoinPixels && low > 1e-12)
+        low /= 2;
+    while (shown(low * 2) < kRoundClosingJoinPixels && low < 1e12)
+        low *= 2;
+    double high = low * 2;
+    for (int i = 0; i < 24; ++i) {
         const double middle = (low + high) / 2;
         (shown(middle) < kRoundClosingJoinPixels ? low : high) = middle;
     }
