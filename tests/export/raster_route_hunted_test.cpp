@@ -184,5 +184,41 @@ TEST(RasterRoute, ARoundJoinClosingASubpathIsTheWebEnginesWhereLibrsvgMitresIt)
     }
 }
 
+// Two stripes filled opaquely a hair apart, as flag-icons' ug writes them: librsvg leaves the
+// gap's row partly clear where the page covers it, while the gap is some tenths of a pixel
+// (unlike at one size or two in that band, as the gap falls in its row). The document is the
+// web engine's while the gap lies in that band; stripes that touch, a translucent stripe, a
+// turned pair or a gap wider in pixels stay with librsvg.
+TEST(RasterRoute, OpaqueStripesAHairApartAreTheWebEnginesWhileTheGapIsATenthOfAPixel)
+{
+    const auto stripes = [](const char* lowerTop, const char* place, const char* lowerFill = "#ffe700") {
+        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><g transform=")") + place +
+               R"("><path fill=")" + lowerFill + R"(" d="M-128 )" + lowerTop +
+               R"(h768v85.3h-768z"/><path fill="#000001" d="M-128 0h768v85.3h-768z"/></g></svg>)";
+    };
+    const char* const flag = "translate(80)scale(.9375)";
+    const struct {
+        const char* name;
+        std::string svg;
+        std::vector<int> native, web;
+    } cases[] = {
+        // ug's stripes 0.1 unit apart (0.094 in the root): unlike at 1,280 px (1,278 pixels), the
+        // whole flag at 1,024 to 1,152 px (2,044 to 2,296); 0.2 apart: at 512 px (510).
+        {"stripes 0.1 unit apart", stripes("85.4", flag), {768, 1536}, {1024, 1280}},
+        {"stripes 0.2 unit apart", stripes("85.5", flag), {384, 1024}, {512}},
+        // Near misses, alike at 256 to 2,048 px.
+        {"stripes that touch", stripes("85.3", flag), {512, 1024, 1280, 2048}, {}},
+        {"a translucent stripe 0.1 unit apart", stripes("85.4", flag, "rgba(255,231,0,0.5)"), {1024, 1280}, {}},
+        {"stripes 0.1 unit apart turned", stripes("85.4", "rotate(10 320 240)"), {1024, 1280}, {}},
+    };
+    for (const auto& c : cases) {
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        for (const int side : c.native)
+            EXPECT_TRUE(route.nativeAt(side, side)) << c.name << " at " << side << " px: " << route.reason;
+        for (const int side : c.web)
+            EXPECT_FALSE(route.nativeAt(side, side)) << c.name << " at " << side << " px";
+    }
+}
+
 } // namespace
 } // namespace norv

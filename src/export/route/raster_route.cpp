@@ -6,6 +6,7 @@
 #include "export/route/raster_css.h"
 #include "export/route/raster_closing_joins.h"
 #include "export/route/raster_cusps.h"
+#include "export/route/raster_stripe_gaps.h"
 #include "export/route/raster_dashes.h"
 #include "export/route/raster_viewport_edges.h"
 #include "export/route/raster_extremes.h"
@@ -1108,6 +1109,16 @@ public:
             for (const auto& sliver : {horizontalSliver, curveAlongChord})
                 if (const auto band = sliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                     thinStrokes_.push_back(*band);
+        // Found by judging real files (raster_stripe_gaps.h): opaque boxes a hair apart, noted with the thin strokes' bands.
+        if (own.filled && !own.stroked && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn &&
+            !own.hidden && !own.invisible && !own.inText && !own.drawnByUse && (name == "path" || name == "rect" || name == "polygon"))
+            if (const std::optional<AxisBox> box = axisBox(element, own.ctm)) {
+                for (const AxisBox& other : stripeBoxes_)
+                    if (const std::optional<ScaleBand> band = stripeGap(other, *box))
+                        thinStrokes_.push_back(*band);
+                if (stripeBoxes_.size() < kStripeBoxes)
+                    stripeBoxes_.push_back(*box);
+            }
         noteThinAlpha(element, name, own);
         // Found by the differential hunt (raster_viewport_edges.h), noted with the thin strokes' bands.
         if (own.viewport && inherited.placedInViewport && own.inPlaceKnown && !own.notDrawn && (own.filled || own.stroked) &&
@@ -3339,6 +3350,7 @@ private:
     std::vector<PatternTile> patternTiles_;
     double quadraticHair_ = 0, quadraticUsedHair_ = 0;
     double curveEndScale_ = 0, curveEndUsedScale_ = 0;
+    std::vector<AxisBox> stripeBoxes_; // opaque boxes along the axes met so far, in root units
     std::vector<JoinWedge> closingWedges_; // closing joins' wedges placed so far, halves in root units
     // The area of the miter tips a marker's or mask's placement moves across the limit, in the
     // root's user units.
