@@ -8,6 +8,24 @@
 namespace norv {
 namespace {
 
+// A document librsvg keeps up to a size and the web engine takes from another.
+struct SizeBound {
+    const char* name;
+    std::string svg;
+    int nativeUpTo, webFrom; // webFrom 0: librsvg's at every size tried
+};
+
+template <std::size_t N>
+void expectBounds(const SizeBound (&cases)[N])
+{
+    for (const SizeBound& c : cases) {
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        EXPECT_TRUE(route.nativeAt(c.nativeUpTo, c.nativeUpTo)) << c.name << ": " << route.reason;
+        if (c.webFrom)
+            EXPECT_FALSE(route.nativeAt(c.webFrom, c.webFrom)) << c.name;
+    }
+}
+
 TEST(RasterRoute, EachFindOfTheHuntGoesToTheWebEngine)
 {
     for (const test::HuntedCase& c : test::huntedCases()) {
@@ -81,11 +99,7 @@ TEST(RasterRoute, EachStructureDecidedPerImageGoesToTheWebEngineWhereItParts)
 // blunt joins, round joins or none stays with librsvg.
 TEST(RasterRoute, AClosingHairIsTheWebEnginesFromTheSizeItsSpikeShows)
 {
-    const struct {
-        const char* name;
-        std::string svg;
-        int nativeUpTo, webFrom; // webFrom 0: librsvg's at every size tried
-    } cases[] = {
+    const SizeBound cases[] = {
         {"edit-clear's handle", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill="none" stroke="#000" d="M17.578054 1.5621796C16.841163 1.5717196 16.31404 1.8914975 15.756983 2.5680999C15.199926 3.2447023 14.701106 4.2798492 14.296845 5.3879748C13.892584 6.4961003 13.568159 7.6699161 13.263264 8.7025647C13.117805 9.1952221 12.999711 9.6449362 12.853113 10.054785L13.099204 10.153725C14.046866 8.7468718 15.587219 6.8343029 16.790564 4.8767664C17.471621 3.7688593 17.962397 2.7110884 18.053829 2.1228535C18.099549 1.828736 18.048429 1.696835 18.037419 1.67761C18.027719 1.660717 17.978019 1.630319 17.791329 1.578667C17.725529 1.574517 17.665004 1.561051 17.57805 1.562176Z"/></svg>)", 256, 512},
         {"a loop closed by a hair, stroked 4 units wide", test::closingHair("2e-05", ""), 64, 256},
         // The brush's highlight of elementary's edit-clear of 32 px: a hair of 8.5e-5 unit, its
@@ -130,12 +144,7 @@ TEST(RasterRoute, AClosingHairIsTheWebEnginesFromTheSizeItsSpikeShows)
         {"the same loop under round joins", test::closingHair("2e-05", R"( stroke-linejoin="round")"), 16384, 0},
         {"the same loop under a miter limit below its spike's", test::closingHair("2e-05", R"( stroke-miterlimit="2.5")"), 16384, 0},
     };
-    for (const auto& c : cases) {
-        const RasterRoute route = chooseRasterEngine(c.svg);
-        EXPECT_TRUE(route.nativeAt(c.nativeUpTo, c.nativeUpTo)) << c.name << ": " << route.reason;
-        if (c.webFrom)
-            EXPECT_FALSE(route.nativeAt(c.webFrom, c.webFrom)) << c.name;
-    }
+    expectBounds(cases);
 }
 
 // A round join where a closed subpath meets its start: librsvg mitres it while it turns less
@@ -149,11 +158,7 @@ TEST(RasterRoute, ARoundJoinClosingASubpathIsTheWebEnginesWhereLibrsvgMitresIt)
         return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 12 12"><rect x="3" y="3" width="6" height="6" fill="none" stroke="#600" stroke-width=")") +
                width + R"(" stroke-linejoin=")" + join + R"("/>)" + above + "</svg>";
     };
-    const struct {
-        const char* name;
-        std::string svg;
-        int nativeUpTo, webFrom; // webFrom 0: librsvg's at every size tried
-    } cases[] = {
+    const SizeBound cases[] = {
         // A scissor's ring in elementary's accessories-screenshot-tool (128): its subpath
         // closes turned 95° under a 0.51-unit stroke at 0.6 opacity, scaled 1.97 times; with
         // its twin the file is drawn unlike from about 3,000 px (80 pixels at 4,096 px).
@@ -176,12 +181,7 @@ TEST(RasterRoute, ARoundJoinClosingASubpathIsTheWebEnginesWhereLibrsvgMitresIt)
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 12 12"><path d="M 7,3 L 8.10255,6.84504 L 3,3 Z" fill="none" stroke="#600" stroke-width="1" stroke-linejoin="round"/></svg>)",
          8192, 0},
     };
-    for (const auto& c : cases) {
-        const RasterRoute route = chooseRasterEngine(c.svg);
-        EXPECT_TRUE(route.nativeAt(c.nativeUpTo, c.nativeUpTo)) << c.name << ": " << route.reason;
-        if (c.webFrom)
-            EXPECT_FALSE(route.nativeAt(c.webFrom, c.webFrom)) << c.name;
-    }
+    expectBounds(cases);
 }
 
 // Two stripes filled opaquely a hair apart, as flag-icons' ug writes them: librsvg leaves the
