@@ -1080,9 +1080,9 @@ public:
                 return p;
         notePaintBelow(element, name, own);
         noteThinStroke(element, own);
-        // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, or a curve along its chord, noted with the thin strokes' bands.
+        // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, a curve along its chord, or one folding back thinly, noted with the thin strokes' bands.
         if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
-            for (const auto& sliver : {horizontalSliver, curveAlongChord})
+            for (const auto& sliver : {horizontalSliver, curveAlongChord, thinFold})
                 if (const auto band = sliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                     thinStrokes_.push_back(*band);
         noteThinAlpha(element, name, own);
