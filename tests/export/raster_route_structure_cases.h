@@ -1680,6 +1680,18 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         // 1,024 px: a quadratic out 8 units and back, its sides 0.1 unit apart (0.71 px at
         // 256 px); one of no width along a row, which both engines fill with nothing; and a
         // cubic bulging 0.6 % of its chord.
+        // A circle far smaller than its stroke is wide (a radius under a 45th of the width):
+        // the engines draw the dot otherwise from a stroke of some ten pixels (the hunt's
+        // 1977-1574, radius 0.05 under 4 units on the root's left edge: 21 pixels at 64 px,
+        // 134 at 1,024 px; radius 0.02 under 1 unit: 34 at 256 px, alike at 128 px); a radius
+        // of a 40th of the width is drawn alike at 64 to 1,024 px.
+        {"a circle a speck under its stroke (1977-1574)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle cy="10" r="0.05" stroke="#333333" stroke-width="4"/></svg>)~",
+         {16}, {64, 256, 1024}},
+        {"a circle a speck under a stroke of a unit", icon(R"~(<circle cx="5" cy="10" r="0.02" stroke="#333" stroke-width="1"/>)~"),
+         {16, 128}, {256, 1024}},
+        {"a circle a 40th of its stroke's width", icon(R"~(<circle cx="5" cy="10" r="0.1" stroke="#333" stroke-width="4"/>)~"),
+         {64, 256, 1024}, {}},
         {"a filled quadratic folding back, its sides a tenth of a unit apart",
          icon(R"~(<path d="M3 12L4 10Q17.8564 18 3.95 10.0866Z"/>)~"), {64, 256, 1024}, {}},
         {"a filled quadratic folding back along a row", icon(R"~(<path d="M3 14L4 12Q20 12 3.4 12Z"/>)~"), {64, 256, 1024}, {}},

@@ -30,6 +30,7 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -1126,6 +1127,10 @@ public:
         // Found by the differential hunt (raster_thin_strokes.h).
         if (own.stroked && !own.inClipPath && strokedEllipseAllButFlat(element, own.strokeWidth))
             return std::string("a stroked ellipse all but flat");
+        // Found by the differential hunt (raster_thin_strokes.h), noted with the thin strokes' bands.
+        if (own.stroked && !own.inClipPath && strokedSpeck(element, own.strokeWidth))
+            (own.drawnByUse ? usedThinStrokes_ : thinStrokes_)
+                .push_back({kSpeckStrokePixels / (own.strokeWidth * own.stretch), std::numeric_limits<double>::infinity()});
         // Found by the differential hunt: a round-capped dash starting within a tenth of a
         // pixel of a 256-px export before a curved path's end (the engines measure the
         // curves apart by about that much: librsvg dots that dash, the canvas does not).

@@ -63,10 +63,11 @@ std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::ar
 // root's) from which its chord spans kCurveAlongChordPixels; nothing for any other shape.
 // A curve to one side of its chord that strays from it by at most kBulgeAlongChordShare of
 // its length parts from a chord of kBulgeAlongChordPixels (the hunt's 1995-1595, 0.19 % off
-// under a skew: 44 to 67 pixels at 256 to 1,024 px). Measured on bulges along a 24-unit row
-// 0.09 % to 1.6 % off at 64 to 1,024 px: up to 0.3 % off they part at one size or more from
-// 128 px (a chord of 128 px; none at 64 px), 0.6 % and 1.6 % off alike on one row and at
-// 512 px only on another (left), 0.94 % off along the diagonal alike.
+// under a skew: 44 to 67 pixels at 256 to 1,024 px). Measured on 48 bulges along a 24-unit
+// row, 0.09 % to 1.6 % off, at two heights, skewed or not, at 64 to 1,024 px: up to 0.47 %
+// off they part at one size or more from 128 px (a chord of 128 px; none at 64 px); 0.56 % to
+// 0.94 % off at one size on some (left), 0.63 % off alike on one row, 1.6 % off alike, and a
+// bulge 0.94 % off along the diagonal alike.
 inline constexpr double kCurveAlongChordShare = 0.005, kCurveAlongChordPixels = 40;
 inline constexpr double kBulgeAlongChordShare = 0.005, kBulgeAlongChordPixels = 100;
 std::optional<ScaleBand> curveAlongChord(const SVGElement& shape, const std::array<double, 4>& linear);
