@@ -1,5 +1,6 @@
 #include "raster_thin_strokes.h"
 
+#include "document/svg_document.h"
 #include "raster_css.h"
 
 #include <algorithm>
