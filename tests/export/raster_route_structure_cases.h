@@ -1685,6 +1685,16 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         // 1977-1574, radius 0.05 under 4 units on the root's left edge: 21 pixels at 64 px,
         // 134 at 1,024 px; radius 0.02 under 1 unit: 34 at 256 px, alike at 128 px); a radius
         // of a 40th of the width is drawn alike at 64 to 1,024 px.
+        // A rectangle stroked wholly above a nested viewport, its side 0.053 unit off the
+        // viewport's top edge (the hunt's 1980-1324): where the gap spans under a quarter of a
+        // pixel the edge and the side cut one row, which the canvas leaves and librsvg not (32
+        // pixels at 64 px, alike at 256 px); 0.2 unit off, alike.
+        {"a stroke's side a hair beyond a viewport's edge (1980-1324)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><svg y="-10" width="17" height="17"><path d="M-1.103 -1.553H21.982V-2.738H-2.873Z" stroke="currentColor" stroke-width="3"/></svg></svg>)~",
+         {16, 256, 1024}, {64}},
+        {"a stroke's side a fifth of a unit beyond a viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><svg y="-10" width="17" height="17"><path d="M-1.103 -1.553H21.982V-2.738H-2.873Z" stroke="currentColor" stroke-width="2.7"/></svg></svg>)~",
+         {64, 256}, {}},
         {"a circle a speck under its stroke (1977-1574)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle cy="10" r="0.05" stroke="#333333" stroke-width="4"/></svg>)~",
          {16}, {64, 256, 1024}},

@@ -1105,12 +1105,17 @@ public:
                     picture.add(doc_.userWidth, doc_.userHeight);
                     const std::optional<Extent> shown =
                         doc_.edgesKnown ? rectangleInOwnUnits(picture, own.ctm) : std::nullopt;
+                    SideNearEdge near;
                     if (const double side = strokeOutsideAlongViewportEdge(
                             element, mine ? *mine : *clip,
                             {own.strokeWidth, own.squareCaps, own.dash.roundCaps, own.roundJoins, own.miterLimit.value_or(4)},
-                            shown);
+                            shown, &near);
                         side > 0)
                         noteParting(kViewportBandLengthPixels / side, own);
+                    else if (const ScaleBand band{kViewportBandLengthPixels / (near.length * own.stretch),
+                                                  kSideNearEdgePixels / (near.gap * std::max(own.shrink, 1e-300))};
+                             near.length > 0 && band.from < band.upTo)
+                        (own.drawnByUse ? usedThinStrokes_ : thinStrokes_).push_back(band);
                 }
                 // So is paint over a fill along its edge, once the stretch it covers spans some pixels.
                 if (!element.hasAttr("transform")) {
