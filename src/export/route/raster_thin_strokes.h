@@ -139,7 +139,7 @@ inline constexpr double kSpeckRadiusShare = 1.0 / 45, kSpeckStrokePixels = 10;
 // kSpeckRadiusShare of `strokeWidth`): the engines draw the dot otherwise once the stroke
 // spans kSpeckStrokePixels (found by the differential hunt, 1977-1574: radius 0.05 under 4
 // units, 21 pixels at 64 px). Measured on circles of radius 0.01 to 0.12 under strokes of 1
-// and 4 units at 64 to 1,024 px: a 50th to a 100th of the width parts at one size or more
+// and 4 units at 64 to 1,024 px: a 400th to a 50th of the width parts at one size or more
 // from 10.7 px of stroke, none at 5.3 or 8.5 px; a 40th and a 33rd alike at every size.
 bool strokedSpeck(const SVGElement& element, double strokeWidth);
 
