@@ -149,8 +149,6 @@ void CheckerboardBackground::paintEvent(QPaintEvent* event)
 
 // ---- Note of a text that does not parse -----------------------------------------------------
 
-namespace {
-
 // The checkerboard with one line of text on a rounded card, centred between the panels.
 class ParseProblemNote final : public CheckerboardBackground {
 public:
@@ -229,8 +227,6 @@ private:
     int trailing_ = 0;
 };
 
-} // namespace
-
 // ---- Canvas area --------------------------------------------------------------------------
 
 CanvasArea::CanvasArea(AppModel& model, QWidget* parent) : QWidget(parent), model_(model)
@@ -273,7 +269,7 @@ QWidget* CanvasArea::background() const
 
 void CanvasArea::setCoveredEdges(int leading, int trailing)
 {
-    static_cast<ParseProblemNote*>(parseNote_)->setCovered(leading, trailing);
+    parseNote_->setCovered(leading, trailing);
 }
 
 CanvasArea::~CanvasArea()
@@ -488,7 +484,7 @@ void CanvasArea::refresh()
         emptyState_->setVisible(!loaded);
     const std::optional<QString>& failure = model_.parseError();
     if (loaded && failure)
-        static_cast<ParseProblemNote*>(parseNote_)->setText(*failure);
+        parseNote_->setText(*failure);
     parseNote_->setVisible(loaded && failure);
     if (handleOverlay_)
         handleOverlay_->setVisible(loaded && model_.treeSelectedID().has_value() && !batch);

@@ -27,6 +27,7 @@ enum class ZoomKeyAction { zoomIn, zoomOut, reset };
 std::optional<ZoomKeyAction> zoomKeyAction(const QString& key);
 
 class CanvasBusyIndicator;
+class ParseProblemNote;
 
 // The transparency checkerboard: 22-point squares, the top-left one in the cell colour.
 class CheckerboardBackground : public QWidget {
@@ -163,7 +164,7 @@ private:
     CheckerboardBackground* checkerboard_;
     // Over the live canvas while the text on show does not parse: the model's reason, the
     // same words the element tree shows (the page would give its own).
-    CheckerboardBackground* parseNote_;
+    ParseProblemNote* parseNote_;
     QPointer<QWidget> canvasView_;
     QWidget* emptyState_ = nullptr;
     std::function<QWidget*()> makeEmptyState_;

@@ -691,10 +691,13 @@ const std::vector<std::string>& NodeEditPanel::documentSheets()
         sheets_.clear();
     } else if (*text != sheetsText_) {
         sheetsText_ = *text;
-        // Most documents have no sheet: only those with a style element are read for one.
-        sheets_ = text->contains(QLatin1String("style"))
-                      ? SheetCascade::sheetsOf(text->toStdString())
-                      : std::vector<std::string>{};
+        // Most documents have no sheet: only those with a style element (`<style`, or a prefixed
+        // `<svg:style`) are read for one; the style attributes editors write everywhere are not.
+        bool element = false;
+        for (qsizetype at = text->indexOf(QLatin1String("style")); at > 0 && !element;
+             at = text->indexOf(QLatin1String("style"), at + 1))
+            element = text->at(at - 1) == QLatin1Char('<') || text->at(at - 1) == QLatin1Char(':');
+        sheets_ = element ? SheetCascade::sheetsOf(text->toStdString()) : std::vector<std::string>{};
     }
     return sheets_;
 }
