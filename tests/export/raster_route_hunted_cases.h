@@ -592,6 +592,10 @@ inline std::vector<HuntedCase> huntedCases()
         // 256 px), as it does a straight side's.
         {"1902-1815", "a filled shape outside a nested viewport along its edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M4 4C0 4 4 4.1 4 4"/></svg></svg>)~"},
+        // A tile placed in its box by a length in absolute units: one engine draws it, the other
+        // not (librsvg reads such a length otherwise).
+        {"2191-2783", "placed in its box by a length",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" y="1pt" width="1" height="1"><circle cy="3" r="2"/></pattern><polyline points="-0.587 0.535 4.347 -6.419 1.049 4.641" fill="url(#p1)"/></svg>)~"},
         {"1929-1984", "a filled shape outside a nested viewport along its edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M4 4C0 4 4 4.1 4 4"/></svg></svg>)~"},
     };

@@ -190,6 +190,31 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<pattern id="p" width="12" height="6" patternUnits="userSpaceOnUse" viewBox="0 0 10 10"><circle cx="5" cy="5" r="4" fill="#c33"/></pattern><rect width="24" height="24" fill="url(#p)"/>)~")},
         {"a pattern's view box at its tile's corner", kept,
          icon(R"~(<pattern id="p" width="12" height="6" patternUnits="userSpaceOnUse" viewBox="0 0 10 10" preserveAspectRatio="xMinYMin meet"><circle cx="5" cy="5" r="4" fill="#c33"/></pattern><rect width="24" height="24" fill="url(#p)"/>)~")},
+        // A pattern's tile placed in its box by a length in absolute units: one engine draws it
+        // and the other not (the hunt's 2191-2783, y="1pt"; 1mm, 0.1in, 2pt too). A number, px,
+        // or 1pt in user units, alike.
+        {"a tile placed in its box by y=\"2pt\"", "placed in its box by a length",
+         icon(R"~(<pattern id="p" y="2pt" width="1" height="1"><circle cy="3" r="2"/></pattern><polyline points="-0.587 0.535 4.347 -6.419 1.049 4.641" fill="url(#p)"/>)~")},
+        {"a tile placed in its box by y=\"1px\"", kept,
+         icon(R"~(<pattern id="p" y="1px" width="1" height="1"><circle cy="3" r="2"/></pattern><polyline points="-0.587 0.535 4.347 -6.419 1.049 4.641" fill="url(#p)"/>)~")},
+        {"a tile placed in user units by y=\"1pt\"", kept,
+         icon(R"~(<pattern id="p" patternUnits="userSpaceOnUse" y="1pt" width="6" height="6"><circle cy="3" r="2"/></pattern><rect width="19" height="19" fill="url(#p)"/>)~")},
+        // Dashes along a curved outline in a pattern's tile: the engines lay them otherwise at
+        // one size or another from 64 to 1,024 px, in tiles of whole pixels too (a circle's short
+        // last dash meeting its first across the tile's corner, the hunt's 1991-1585: 32 pixels
+        // visibly at 64 px; short dashes round a circle inside its tile: 30 at 256 px; an ellipse
+        // or an arch: 175 and 66 at 1,024 px). The circle undashed, and the same dashes along
+        // straight pieces, closed or open, alike.
+        {"1991-1585", "dashes along a curved outline in a pattern tile",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><circle cy="4" r="1" fill="none" stroke="#cc3333" stroke-dasharray="2 1"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
+        {"short dashes round a circle in a tile", "dashes along a curved outline in a pattern tile",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><circle cx="2" cy="2" r="1" fill="none" stroke="#cc3333" stroke-dasharray="0.5 1"/></pattern><rect width="24" height="24" fill="url(#p1)"/></svg>)~"},
+        {"a square dashed in a tile from the middle of a side", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><path d="M2 1H3V3H1V1Z" fill="none" stroke="#cc3333" stroke-dasharray="0.9 0.4"/></pattern><rect width="24" height="24" fill="url(#p1)"/></svg>)~"},
+        {"an open polyline dashed in a tile", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><polyline points="0.5 0.8 3.2 1.2 1 3.3" fill="none" stroke="#cc3333" stroke-dasharray="0.9 0.4"/></pattern><rect width="24" height="24" fill="url(#p1)"/></svg>)~"},
+        {"an undashed circle across a tile's corner", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><circle cy="4" r="1" fill="none" stroke="#cc3333"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~"},
         // Thin strokes drawn without antialiasing.
         {"thin crisp strokes", "without antialiasing",
          icon(R"~(<path d="M3 5L21 7M3 9L21 15M5 21L19 3" fill="none" stroke="#c33" stroke-width="0.3" shape-rendering="crispEdges"/>)~")},
@@ -1071,6 +1096,32 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"1025-40",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8"><path d="M4.825,6.641L2.156,1.862" stroke="currentColor" stroke-width="0.515" stroke-linecap="square"/></pattern><rect x="2" y="2" width="19" height="19" fill="url(#p1)"/></svg>)~",
          {256, 1024}, {64}},
+        // A butt-capped line shorter than its stroke is wide is as thin as it is long: 0.47 unit
+        // stroked 3 wide across a 4-unit tile's edge, 1.25 px at 64 px (the hunt's 1965-386: 30
+        // pixels visibly), 5 px at 256 px. Round caps, or a tile of whole pixels, alike.
+        {"1965-386",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4"><line x1="1.712" y1="2.682" x2="1.489" y2="2.271" stroke="#36c8" stroke-width="3" transform="rotate(30)"/></pattern><rect width="19" height="19.2" fill="url(#p1)"/></svg>)~",
+         {256, 1024}, {64}},
+        {"a short line stroked wide with round caps in a tile 10.7 pixels wide",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4"><line x1="1.5" y1="2" x2="1.97" y2="2" stroke="#36c8" stroke-width="3" stroke-linecap="round" transform="rotate(30 2 2)"/></pattern><rect width="19" height="19.2" fill="url(#p1)"/></svg>)~",
+         {64, 256, 1024}, {}},
+        {"a short line stroked wide in a tile 12 pixels wide",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4.5" height="4.5"><line x1="1.5" y1="2" x2="1.97" y2="2" stroke="#36c8" stroke-width="3" transform="rotate(30 2 2)"/></pattern><rect width="19" height="19.2" fill="url(#p1)"/></svg>)~",
+         {64, 256, 1024}, {}},
+        // Straight dashes in a tile are pieces as long as the dashes: butt-capped dashes of 0.2
+        // unit of the tile's view box under a stroke of 1 (1.1 px at 64 px: 28 pixels visibly),
+        // alike from 4 px (256 px); dashes of 1 alike at every size.
+        {"short straight dashes in a tile 21.3 pixels wide",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><line x1="0.5" y1="1.8" x2="3.5" y2="1.8" stroke="#cc3333" stroke-dasharray="0.2 0.5"/></pattern><rect width="24" height="24" fill="url(#p1)"/></svg>)~",
+         {256, 1024}, {64}},
+        {"straight dashes a unit long in a tile 21.3 pixels wide",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="8" height="8" viewBox="0 0 4 4"><line x1="0.5" y1="2" x2="3.5" y2="2" stroke="#cc3333" stroke-dasharray="1 1"/></pattern><rect width="24" height="24" fill="url(#p1)"/></svg>)~",
+         {64, 256, 1024}, {}},
+        // A thin filled cubic in a 4-unit tile (the hunt's 1991-124: 44 pixels visibly at
+        // 256 px), sent by its mean width along the curve.
+        {"1991-124",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" patternUnits="userSpaceOnUse" width="4" height="4"><path d="M1.822 2.044C2.823 2.171 3.155 0.923 2.654 1.775"/></pattern><rect width="19" height="19" fill="url(#p1)"/></svg>)~",
+         {}, {256, 1024}},
         // Content in a tile reaching far past it: a stroked circle of radius 100,000 parts from
         // about a million pixels (256 px), not at 267,000 (64 px); one of radius 10,000, or
         // filled, alike.

@@ -28,6 +28,8 @@ struct Paint {
     bool filled = true, stroked = false;
     std::string fill, stroke; // as written, when written
     double strokeWidth = 1;
+    bool butt = true;    // the stroke's caps add nothing to its ends
+    std::string dashes = "none", offset; // as written
     double scale = 1;   // the least the transforms inside the tile stretch
     double stretch = 1; // the most
 };
@@ -76,6 +78,87 @@ std::optional<double> smallerSide(const SVGElement& shape, std::string_view kind
         return rx && ry ? std::optional<double>(2 * std::min(*rx, *ry)) : std::nullopt;
     }
     return std::nullopt;
+}
+
+// How a shape's outline runs: its open subpaths' lengths (where a butt-capped stroke ends as
+// its outline does), and whether it curves anywhere (or does not read).
+struct OutlineRun {
+    std::vector<double> open;
+    bool curves = true;
+};
+OutlineRun outlineRun(const SVGElement& shape)
+{
+    OutlineRun run;
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    if (!outline)
+        return run;
+    run.curves = false;
+    for (const Subpath& s : *outline) {
+        double length = 0;
+        for (const OutlinePiece& p : s.pieces)
+            length += p.length;
+        run.curves = run.curves ||
+                     std::any_of(s.pieces.begin(), s.pieces.end(), [](const OutlinePiece& p) { return !p.straight; });
+        if (!s.closed && length > 0)
+            run.open.push_back(length);
+    }
+    return run;
+}
+
+// Whether a dash array (as written) lays dashes: not "none", no negative length (stroked
+// solid), not all 0.
+bool laysDashes(const std::string& dashes)
+{
+    if (cssTrim(dashes) == "none")
+        return false;
+    double period = 0;
+    for (const double n : parseNumberList(dashes)) {
+        if (!(n >= 0))
+            return false;
+        period += n;
+    }
+    return period > 0;
+}
+
+// The shortest dash laid along an open run of `length` by a dash array and offset (as
+// written), cut short at either end too; nothing when they stroke it solid or lay no dash.
+std::optional<double> shortestDash(const std::string& dashes, const std::string& offsetText, double length)
+{
+    if (!laysDashes(dashes))
+        return std::nullopt;
+    std::vector<double> pattern = parseNumberList(dashes);
+    double period = 0;
+    for (const double n : pattern)
+        period += n;
+    if (pattern.size() % 2)
+        pattern.insert(pattern.end(), pattern.begin(), pattern.end());
+    const std::optional<double> offset = offsetText.empty() ? std::optional<double>(0) : parseCNumber(offsetText);
+    double at = std::fmod(offset.value_or(0), period);
+    if (at < 0)
+        at += period;
+    std::size_t i = 0;
+    while (at >= pattern[i]) {
+        at -= pattern[i];
+        i = (i + 1) % pattern.size();
+    }
+    std::optional<double> shortest;
+    const auto note = [&shortest](double dash) {
+        if (dash > 0)
+            shortest = std::min(shortest.value_or(dash), dash);
+    };
+    // Past a few thousand dashes every one of the pattern has been laid whole.
+    double along = -at;
+    for (int step = 0; along < length; ++step, i = (i + 1) % pattern.size()) {
+        if (step > 4096) {
+            for (std::size_t d = 0; d < pattern.size(); d += 2)
+                note(pattern[d]);
+            break;
+        }
+        if (i % 2 == 0)
+            note(std::min(along + pattern[i], length) - std::max(along, 0.0));
+        along += pattern[i];
+    }
+    return shortest;
 }
 
 // Whether the gradient a paint (as written) names steps: a stop at the offset of the one
@@ -146,6 +229,12 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, const E
         const std::optional<Length> l = readLength(*width);
         paint.strokeWidth = l && (l->unit.empty() || l->unit == "px") ? std::abs(l->number) : 0;
     }
+    if (const auto cap = writtenProperty(element, "stroke-linecap"))
+        paint.butt = *cap == "butt";
+    if (const auto dashes = writtenProperty(element, "stroke-dasharray"))
+        paint.dashes = *dashes;
+    if (const auto offset = writtenProperty(element, "stroke-dashoffset"))
+        paint.offset = *offset;
     if (const auto display = writtenProperty(element, "display"); display && *display == "none")
         return;
     const bool shape = kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "line" ||
@@ -170,8 +259,26 @@ void visit(const SVGElement& element, Paint paint, TileContent& content, const E
             if (longest >= kElongated * thin)
                 thinnest = std::min(thinnest, thin * paint.scale);
         };
-        if (paint.stroked)
+        if (paint.stroked) {
             note(paint.strokeWidth);
+            const OutlineRun run = outlineRun(element);
+            const bool dashed = laysDashes(paint.dashes);
+            // Butt caps end a stroke where its outline or a dash ends: a piece shorter than the
+            // stroke is wide is as thin as it is long (a short line stroked wide; short dashes).
+            std::optional<double> piece;
+            if (paint.butt)
+                for (const double length : run.open) {
+                    const std::optional<double> dash =
+                        dashed ? shortestDash(paint.dashes, paint.offset, length) : std::optional<double>(length);
+                    if (dash)
+                        piece = std::min(piece.value_or(*dash), *dash);
+                }
+            if (piece && paint.strokeWidth >= kElongated * *piece)
+                thinnest = std::min(thinnest, *piece * paint.scale);
+            // (Dashes along curves part at every size: PatternTile::dashesCurve.)
+            if (dashed && run.curves)
+                content.dashesCurve = true;
+        }
         if (paint.filled && kind != "line") {
             const std::optional<double> side = smallerSide(element, kind);
             // (A fill enclosing nothing draws nothing.)
@@ -307,6 +414,7 @@ std::optional<PatternTile> measurePatternTile(const std::vector<const SVGElement
         tile.cover = std::min(1.0, content.filledArea * most * most / (width * height));
     tile.paintedArea = boxWidth * boxHeight * (placed ? std::abs((*placed)[0] * (*placed)[3] - (*placed)[1] * (*placed)[2])
                                                       : shrink * shrink);
+    tile.dashesCurve = content.dashesCurve;
     tile.strokeReach = content.strokeReach * most * stretch;
     tile.fillReach = content.fillReach * most * stretch;
     return tile;

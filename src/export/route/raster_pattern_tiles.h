@@ -55,6 +55,10 @@ struct PatternTile {
     // the tile's content is stretched, and with it the picture's alpha.
     double cover = 0, paintedArea = 0;
     bool repeats = true;
+    // Dashes along an outline that curves (a circle, an ellipse, an arch): the engines lay them
+    // otherwise in a tile at one size or another from 64 to 1,024 px, in tiles of whole pixels
+    // too (along straight pieces, open or closed, alike).
+    bool dashesCurve = false;
 };
 
 // The content of a pattern's tile (`chain`: it and its templates, nearest first; the content
@@ -65,6 +69,7 @@ struct TileContent {
     double thinnest = 1e30, strokeReach = 0, fillReach = 0;
     double filledArea = 0; // the filled shapes' boxes, stretched by the transforms inside
     bool drawn = false;
+    bool dashesCurve = false; // dashes along an outline that curves
 };
 TileContent tileContent(const std::vector<const SVGElement*>& chain, bool sheets, const ElementLookup& lookup);
 

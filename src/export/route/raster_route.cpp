@@ -2760,8 +2760,8 @@ private:
     }
 
     // A pattern tile painted on an element, as the root sees it (raster_pattern_tiles.h); thin
-    // content counts only where it `repeats`.
-    void notePatternTile(const std::vector<const SVGElement*>& chain, double w, double h,
+    // content counts only where it `repeats`. Whether it dashes an outline that curves.
+    bool notePatternTile(const std::vector<const SVGElement*>& chain, double w, double h,
                           const std::optional<std::string>& transform, const SVGElement& element, const Context& own,
                           bool repeats)
     {
@@ -2779,7 +2779,9 @@ private:
             patternTiles_.push_back(*tile);
             if (!repeats)
                 patternTiles_.back().thinnest = 1e30, patternTiles_.back().repeats = false;
+            return tile->dashesCurve;
         }
+        return false;
     }
 
     // A pattern painted on an element: its tile's smallest side in the element's user
@@ -2808,6 +2810,10 @@ private:
         std::optional<double> w = side(width, doc_.userWidth), h = side(height, doc_.userHeight);
         if (!w || !h)
             return "a pattern whose tile the router cannot measure";
+        // Found by the differential hunt: a tile placed in its box by a length in absolute
+        // units (y="1pt") is drawn by one engine and not the other.
+        if (box && ((x && !side(x, doc_.userWidth)) || (y && !side(y, doc_.userHeight))))
+            return "a pattern placed in its box by a length the router cannot measure";
         // One tile over the whole box it paints (as design tools fill a shape with an image)
         // does not repeat; any other tile is taken to.
         const bool repeats = !(box && *w >= 1 && *h >= 1 && side(x, doc_.userWidth).value_or(0) == 0 &&
@@ -2825,7 +2831,8 @@ private:
                 return p;
         const double tile = std::min(*w, *h) * (transform ? transformScale(*transform).shrink : 1) * own.shrink;
         // Found by the differential hunt (raster_pattern_tiles.h).
-        notePatternTile(chain, *w, *h, transform, element, own, repeats);
+        if (notePatternTile(chain, *w, *h, transform, element, own, repeats))
+            return "dashes along a curved outline in a pattern tile";
         for (double* smallest : {own.drawnByUse ? &smallestUsedTile_ : &smallestTile_,
                                  repeats ? (own.drawnByUse ? &smallestUsedRepeatedTile_ : &smallestRepeatedTile_) : nullptr})
             if (smallest)
