@@ -21,8 +21,8 @@ inline constexpr double kRoundJoinTolerance = 0.1;
 // count: measured, a 90° join 15 pixels off under a 10.7-px half width, 89 under 21 px; 95°,
 // 18 and 89; 60° under 43 px, 73; 70°, 134).
 inline constexpr double kRoundClosingJoinPixels = 20;
-// How many joins a document's sum takes in at most.
-inline constexpr std::size_t kSummedClosingJoins = 64;
+// How many joins a document's sum takes in, and judges with the paint above them, at most.
+inline constexpr std::size_t kSummedClosingJoins = 16;
 
 // Whether librsvg rounds a closing join turned `turn` degrees under a stroke `strokeWidth`
 // user units wide (it does when the turn exceeds what the tolerance allows: measured to a

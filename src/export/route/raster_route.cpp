@@ -1088,16 +1088,14 @@ public:
             !own.inClipPath) {
             std::vector<JoinWedge> wedges;
             std::vector<ClosingHair> joins = roundClosingJoins(element, own.strokeWidth, own.miterLimit.value_or(4), wedges);
-            if (own.ctmKnown && !joins.empty()) {
-                // (Past kSummedClosingJoins joins each element's count stands alone: the sum is
-                // measured again for each element.)
-                if (closingWedges_.size() < kSummedClosingJoins) {
-                    for (const JoinWedge& w : wedges)
-                        closingWedges_.push_back({w.half * own.stretch, w.turn, w.mitred});
-                    const double together = wedgesShowScale(closingWedges_) * own.stretch;
-                    for (ClosingHair& join : joins)
-                        join.scale = std::min(join.scale, together);
-                }
+            // (Past kSummedClosingJoins joins each is judged without the paint above it: every
+            // join noted keeps what is painted after it.)
+            if (own.ctmKnown && !joins.empty() && closingWedges_.size() < kSummedClosingJoins) {
+                for (const JoinWedge& w : wedges)
+                    closingWedges_.push_back({w.half * own.stretch, w.turn, w.mitred});
+                const double together = wedgesShowScale(closingWedges_) * own.stretch;
+                for (ClosingHair& join : joins)
+                    join.scale = std::min(join.scale, together);
                 hairCover_.note(joins, own.ctm, own.stretch);
             } else if (!joins.empty()) {
                 noteParting(joins.front().scale, own);
