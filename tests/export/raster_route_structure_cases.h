@@ -142,6 +142,13 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<polyline points="19.531 6.033 8.833 9.156 10.9636 9.6177" fill="none" stroke="#808080" stroke-width="4"/>)~")},
         {"a turned narrow rectangle under a limit a hundredth past a right angle's ratio", kept,
          icon(R"~(<rect x="7" y="6" width="1.25" height="10" stroke="#14a" stroke-width="5" stroke-miterlimit="1.42" transform="rotate(20 12 12)"/>)~")},
+        // A line that runs out and back turned 0.66° from opposite: the page bevels such a
+        // corner at any limit, librsvg mitres it within one (sizedStructureCases()). Turned
+        // 1.4° from opposite, both mitre; under a limit below its ratio (174), both bevel.
+        {"a line turned back 1.4° from opposite under a vast miter limit", kept,
+         icon(R"~(<path d="M4 12L14 12L4.00298 11.75567" stroke-miterlimit="700" stroke="#000" fill="none"/>)~")},
+        {"a line turned back 0.66° from opposite under a limit below its ratio", kept,
+         icon(R"~(<path d="M4 12L14 12L4.00066 11.88481" stroke-miterlimit="100" stroke="#000" fill="none"/>)~")},
         // A composite of a shape with itself that leaves only its antialiased edges, steeper
         // than the shape's own (an arithmetic xor, thrice as steep): the engines cover an edge
         // row otherwise (by up to an eighth), and nothing beside it hides that. As steep as
@@ -1891,6 +1898,16 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a shallow corner closed by a hair turned back along its side",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-32 -32 64 64"><path d="M0.250000000,0.250000000 L-2.729592,-29.601667 L-22.729592,0.096283 L5.459445,29.794233 L0.249997763,0.249996684 Z" fill="none" stroke="#000"/></svg>)~",
          {1024, 2560}, {8192}},
+        // A polyline through a repeated point turned back 0.66° from opposite under a limit of
+        // 700 (the hunt's 2406-2383: 41 and 584 pixels visibly at 64 and 256 px): librsvg mitres
+        // it into a spike 87 units long, the page bevels it. Stroked a tenth as wide, the spike
+        // parts from half a pixel of stroke (13 pixels at 64 px, 58 at 128).
+        {"a polyline turned back within its vast miter limit (2406-2383)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1"><stop/></linearGradient><path d="M5.91 18.591L19.003 19.904L19.003 19.904L4.185 18.59" stroke-miterlimit="700" stroke="url(#g1)"/></svg>)~",
+         {}, {64, 256, 1024}},
+        {"a thin line turned back within its vast miter limit",
+         icon(R"~(<path d="M4 12L14 12L4.00066 11.88481" stroke-miterlimit="700" stroke="#000" stroke-width="0.1" fill="none"/>)~"),
+         {16, 64}, {256, 1024}},
     };
 }
 
