@@ -102,8 +102,8 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
 // through 179.34° under a limit of 700). Lines in a 24-unit icon under a limit of 700: turned
 // to within 0.3° to 1.26° of opposite, unlike at every size from 64 px (86 to 1,310 pixels
 // visibly at 64 and 256 px); within 1.4° to 3°, alike; at 0.66° under limits of 50 to 120
-// (below its ratio, 174: both bevel), alike. (Along the pixel axes, such lines part now and then whether
-// mitred or not, 30 to 65 pixels from 256 px, none turned 30°: that is not this spike.)
+// (below its ratio, 174: both bevel), alike. (Along the pixel axes, such lines part now and
+// then whether mitred or not, 30 to 65 pixels from 256 px, none turned 30°: not this spike.)
 inline constexpr double kTurnedBackBevelDegrees = 1.35;
 // The spike parts from this many pixels of stroke: at 0.66° under a limit of 700, strokes of
 // 0.05 to 0.5 unit part from 0.53 to 0.67 px (in 37 to 82 pixels visibly), alike at 0.27 and
