@@ -771,6 +771,18 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
         // librsvg draws a quarter dot, the page nothing (24 pixels visibly at 256 px).
         {"1905-2352",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><polygon points="0 0 1e-5 1e-5" stroke="#3366cc" stroke-linecap="round"/></svg>)~"},
+        // Filled curves folding back along themselves, a fold under a pixel wide: a smooth
+        // quadratic out 4.8 units and back, its two sides 0.06 unit apart and crossing (25
+        // pixels visibly at 256 px, 0.6 px wide over 105 px), and one out and back along the
+        // diagonal, of no width (24 at 256 px, 188 px long).
+        {"2903-1005",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M2.326 3.788Q-4.775,5.171,4.763 4.741T4.1 4.683"/></svg>)~"},
+        {"1618-1995",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M0 16Q0 0 16 16T0 0" transform="translate(8 8) scale(0.468) translate(-8 -8)"/></svg>)~"},
+        // A filled cubic along its chord under a skew, bulging 0.19 % of it to one side, its
+        // first control point on its start (44 pixels visibly at 256 px, 67 at 1,024 px).
+        {"1995-1595",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g transform="skewX(-20.643)"><path d="M0 24 C 0,24,2.4E1 24.1 24 24" transform="translate(3,-2)"/></g></svg>)~"},
     };
 }
 

@@ -1529,10 +1529,12 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          {64, 256, 1024}, {}},
         // A filled sliver a hair thick between a straight line and a cubic whose last control
         // point a hair off its end sets it (0.044 unit at most: 0.12 px at 64 px), drawn again
-        // by a use: its chords enclose nothing, the curve encloses the sliver.
+        // by a use: its chords enclose nothing, the curve encloses the sliver. (Drawn alike at
+        // 256 px but sent there with the bulges within 0.3 % of their chord, as the same curve
+        // under a skew, the hunt's 1995-1595, parts at 256 px.)
         {"1424-1729",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><path d="M 24,24 C24,24,0 24.1,0 24" id="u1"/><use xlink:href="#u1" y="-2"/></svg>)~",
-         {16, 256}, {64}},
+         {16}, {64, 256}},
         // Its near miss: the same curve bent by a control point a unit off its end, a sliver
         // 0.44 unit thick at most (1.2 px at 64 px), drawn alike.
         {"a filled sliver bent by a control point a unit off the curve's end",
@@ -1738,6 +1740,37 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          {16, 32}, {64, 256, 1024}},
         {"a filled curve bulging to one side of its chord", icon(R"~(<path d="M4 20C9.4 14.2 14.2 9.4 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
         {"a filled S 1 % of its chord off it", icon(R"~(<path d="M4 20C9.440 14.880 14.560 9.120 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
+        // Near misses of the filled folds under a pixel wide (the hunt's 2903-1005, 1618-1995) and
+        // of a one-sided bulge within 0.3 % of its chord (1995-1595), drawn alike at 64 to
+        // 1,024 px: a quadratic out 8 units and back, its sides 0.1 unit apart (0.71 px at
+        // 256 px); one of no width along a row, which both engines fill with nothing; and a
+        // cubic bulging 0.6 % of its chord.
+        // A circle far smaller than its stroke is wide (a radius under a 45th of the width):
+        // the engines draw the dot otherwise from a stroke of some ten pixels (the hunt's
+        // 1977-1574, radius 0.05 under 4 units on the root's left edge: 21 pixels at 64 px,
+        // 134 at 1,024 px; radius 0.02 under 1 unit: 34 at 256 px, alike at 128 px); a radius
+        // of a 40th of the width is drawn alike at 64 to 1,024 px.
+        // A rectangle stroked wholly above a nested viewport, its side 0.053 unit off the
+        // viewport's top edge (the hunt's 1980-1324): where the gap spans under a quarter of a
+        // pixel the edge and the side cut one row, which the canvas leaves and librsvg not (32
+        // pixels at 64 px, alike at 256 px); 0.2 unit off, alike.
+        {"a stroke's side a hair beyond a viewport's edge (1980-1324)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><svg y="-10" width="17" height="17"><path d="M-1.103 -1.553H21.982V-2.738H-2.873Z" stroke="currentColor" stroke-width="3"/></svg></svg>)~",
+         {16, 256, 1024}, {64}},
+        {"a stroke's side a fifth of a unit beyond a viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><svg y="-10" width="17" height="17"><path d="M-1.103 -1.553H21.982V-2.738H-2.873Z" stroke="currentColor" stroke-width="2.7"/></svg></svg>)~",
+         {64, 256}, {}},
+        {"a circle a speck under its stroke (1977-1574)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle cy="10" r="0.05" stroke="#333333" stroke-width="4"/></svg>)~",
+         {16}, {64, 256, 1024}},
+        {"a circle a speck under a stroke of a unit", icon(R"~(<circle cx="5" cy="10" r="0.02" stroke="#333" stroke-width="1"/>)~"),
+         {16, 128}, {256, 1024}},
+        {"a circle a 40th of its stroke's width", icon(R"~(<circle cx="5" cy="10" r="0.1" stroke="#333" stroke-width="4"/>)~"),
+         {64, 256, 1024}, {}},
+        {"a filled quadratic folding back, its sides a tenth of a unit apart",
+         icon(R"~(<path d="M3 12L4 10Q17.8564 18 3.95 10.0866Z"/>)~"), {64, 256, 1024}, {}},
+        {"a filled quadratic folding back along a row", icon(R"~(<path d="M3 14L4 12Q20 12 3.4 12Z"/>)~"), {64, 256, 1024}, {}},
+        {"a filled cubic bulging 0.6 % of its chord to one side", icon(R"~(<path d="M0 12C8 12.2 16 12.2 24 12"/>)~"), {64, 256, 1024}, {}},
         // A bowtie within a pixel row (the hunt's 1597-1622: 0.089 unit tall, 11 wide; 27 and
         // 54 pixels at 128 and 256 px, 0.47 and 0.95 px tall); the same sliver uncrossed is
         // drawn alike there (and at 64 px, where both go by the uncrossed slivers' band).

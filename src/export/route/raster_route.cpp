@@ -30,6 +30,7 @@
 #include <cctype>
 #include <cmath>
 #include <deque>
+#include <limits>
 #include <map>
 #include <optional>
 #include <set>
@@ -1080,9 +1081,9 @@ public:
                 return p;
         notePaintBelow(element, name, own);
         noteThinStroke(element, own);
-        // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, or a curve along its chord, noted with the thin strokes' bands.
+        // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, a curve along its chord, or one folding back thinly, noted with the thin strokes' bands.
         if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
-            for (const auto& sliver : {horizontalSliver, curveAlongChord})
+            for (const auto& sliver : {horizontalSliver, curveAlongChord, thinFold})
                 if (const auto band = sliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                     thinStrokes_.push_back(*band);
         noteThinAlpha(element, name, own);
@@ -1104,12 +1105,17 @@ public:
                     picture.add(doc_.userWidth, doc_.userHeight);
                     const std::optional<Extent> shown =
                         doc_.edgesKnown ? rectangleInOwnUnits(picture, own.ctm) : std::nullopt;
+                    SideNearEdge near;
                     if (const double side = strokeOutsideAlongViewportEdge(
                             element, mine ? *mine : *clip,
                             {own.strokeWidth, own.squareCaps, own.dash.roundCaps, own.roundJoins, own.miterLimit.value_or(4)},
-                            shown);
+                            shown, &near);
                         side > 0)
                         noteParting(kViewportBandLengthPixels / side, own);
+                    else if (const ScaleBand band{kViewportBandLengthPixels / (near.length * own.stretch),
+                                                  kSideNearEdgePixels / (near.gap * std::max(own.shrink, 1e-300))};
+                             near.length > 0 && band.from < band.upTo)
+                        (own.drawnByUse ? usedThinStrokes_ : thinStrokes_).push_back(band);
                 }
                 // So is paint over a fill along its edge, once the stretch it covers spans some pixels.
                 if (!element.hasAttr("transform")) {
@@ -1126,6 +1132,10 @@ public:
         // Found by the differential hunt (raster_thin_strokes.h).
         if (own.stroked && !own.inClipPath && strokedEllipseAllButFlat(element, own.strokeWidth))
             return std::string("a stroked ellipse all but flat");
+        // Found by the differential hunt (raster_thin_strokes.h), noted with the thin strokes' bands.
+        if (own.stroked && !own.inClipPath && strokedSpeck(element, own.strokeWidth))
+            (own.drawnByUse ? usedThinStrokes_ : thinStrokes_)
+                .push_back({kSpeckStrokePixels / (own.strokeWidth * own.stretch), std::numeric_limits<double>::infinity()});
         // Found by the differential hunt: a round-capped dash starting within a tenth of a
         // pixel of a 256-px export before a curved path's end (the engines measure the
         // curves apart by about that much: librsvg dots that dash, the canvas does not).

@@ -244,9 +244,87 @@ std::optional<ScaleBand> curveAlongChord(const SVGElement& shape, const std::arr
         const auto p = root(2 + 2 * i);
         off[i] = ((p[0] - start[0]) * dy - (p[1] - start[1]) * dx) / (chord * chord);
     }
-    if (std::abs(off[0]) > kCurveAlongChordShare || std::abs(off[1]) > kCurveAlongChordShare || !(off[0] * off[1] < 0))
+    if (off[0] * off[1] < 0) {
+        if (std::abs(off[0]) > kCurveAlongChordShare || std::abs(off[1]) > kCurveAlongChordShare)
+            return std::nullopt;
+        return ScaleBand{kCurveAlongChordPixels / chord, std::numeric_limits<double>::infinity()};
+    }
+    // To one side: how far the curve itself strays, which a control point on an end halves.
+    double peak = 0;
+    for (int i = 1; i < 64; ++i) {
+        const double t = i / 64.0;
+        peak = std::max(peak, std::abs(3 * t * (1 - t) * ((1 - t) * off[0] + t * off[1])));
+    }
+    if (!(peak > 0) || peak > kBulgeAlongChordShare)
         return std::nullopt;
-    return ScaleBand{kCurveAlongChordPixels / chord, std::numeric_limits<double>::infinity()};
+    return ScaleBand{kBulgeAlongChordPixels / chord, std::numeric_limits<double>::infinity()};
+}
+
+std::optional<ScaleBand> thinFold(const SVGElement& shape, const std::array<double, 4>& linear)
+{
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    if (!outline)
+        return std::nullopt;
+    // Plain names: clang 14 cannot capture structured bindings.
+    const double a = linear[0], b = linear[1], c = linear[2], d = linear[3];
+    const bool axesKept = (b == 0 && c == 0) || (a == 0 && d == 0);
+    std::optional<ScaleBand> hull;
+    constexpr int kSteps = 256;
+    for (const Subpath& subpath : *outline)
+        for (const OutlinePiece& piece : subpath.pieces) {
+            const std::array<double, 8>& k = piece.curve;
+            if (piece.straight || k == std::array<double, 8>{})
+                continue;
+            // Along a row or column both fill a fold of no width with nothing.
+            if (axesKept && ((k[0] == k[2] && k[2] == k[4] && k[4] == k[6]) || (k[1] == k[3] && k[3] == k[5] && k[5] == k[7])))
+                continue;
+            // (The curve stays within its control points' hull: none of them out so far, no fold.)
+            const auto place = [&](int i) { return std::array{a * k[i] + c * k[i + 1], b * k[i] + d * k[i + 1]}; };
+            const std::array<double, 2> start = place(0), end = place(6);
+            const double middleX = (start[0] + end[0]) / 2, middleY = (start[1] + end[1]) / 2;
+            const double ends = kFoldReachShare * std::hypot(end[0] - start[0], end[1] - start[1]);
+            if (std::hypot(place(2)[0] - middleX, place(2)[1] - middleY) <= ends &&
+                std::hypot(place(4)[0] - middleX, place(4)[1] - middleY) <= ends)
+                continue;
+            std::array<std::array<double, 2>, kSteps + 1> p;
+            for (int i = 0; i <= kSteps; ++i) {
+                const double t = double(i) / kSteps, u = 1 - t;
+                const double w0 = u * u * u, w1 = 3 * u * u * t, w2 = 3 * u * t * t, w3 = t * t * t;
+                const double x = w0 * k[0] + w1 * k[2] + w2 * k[4] + w3 * k[6];
+                const double y = w0 * k[1] + w1 * k[3] + w2 * k[5] + w3 * k[7];
+                p[i] = {a * x + c * y, b * x + d * y};
+            }
+            // It folds when it reaches from its chord's middle further than the chord's ends do
+            // by a margin: out and back, its tip the point farthest from there.
+            const double mx = (p[0][0] + p[kSteps][0]) / 2, my = (p[0][1] + p[kSteps][1]) / 2;
+            const double chord = std::hypot(p[kSteps][0] - p[0][0], p[kSteps][1] - p[0][1]);
+            int tip = 0;
+            double reach = 0;
+            for (int i = 0; i <= kSteps; ++i)
+                if (const double r = std::hypot(p[i][0] - mx, p[i][1] - my); r > reach) {
+                    reach = r;
+                    tip = i;
+                }
+            if (!(reach > kFoldReachShare * chord))
+                continue;
+            // Its width: twice the area between it and the line from the middle to its tip
+            // (each side counted), over its length.
+            const double vx = (p[tip][0] - mx) / reach, vy = (p[tip][1] - my) / reach;
+            double length = 0, area = 0;
+            for (int i = 0; i < kSteps; ++i) {
+                const double dx = p[i + 1][0] - p[i][0], dy = p[i + 1][1] - p[i][1];
+                const auto across = [&](int j) { return (p[j][1] - my) * vx - (p[j][0] - mx) * vy; };
+                length += std::hypot(dx, dy);
+                area += std::abs(across(i) + across(i + 1)) / 2 * std::abs(dx * vx + dy * vy);
+            }
+            const double width = 2 * area / length;
+            const ScaleBand band{kFoldLengthPixels / length,
+                                 width > 0 ? kFoldWidthPixels / width : std::numeric_limits<double>::infinity()};
+            if (!(band.from < band.upTo))
+                continue;
+            hull = hull ? ScaleBand{std::min(hull->from, band.from), std::max(hull->upTo, band.upTo)} : band;
+        }
+    return hull;
 }
 
 } // namespace norv

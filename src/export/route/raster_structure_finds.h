@@ -61,7 +61,29 @@ std::optional<ScaleBand> horizontalSliver(const SVGElement& shape, const std::ar
 // to 1,024 px, 1 to 3 % off are alike (one-sided bulges 0.3 to 1.3 % off are alike from
 // 64 px). The scales (pixels per root unit, `linear` mapping the shape's units to the
 // root's) from which its chord spans kCurveAlongChordPixels; nothing for any other shape.
+// A curve to one side of its chord that strays from it by at most kBulgeAlongChordShare of
+// its length parts from a chord of kBulgeAlongChordPixels (the hunt's 1995-1595, 0.19 % off
+// under a skew: 44 to 67 pixels at 256 to 1,024 px). Measured on 48 bulges along a 24-unit
+// row, 0.09 % to 1.6 % off, at two heights, skewed or not, at 64 to 1,024 px: up to 0.47 %
+// off they part at one size or more from 128 px (a chord of 128 px; none at 64 px); 0.56 % to
+// 0.94 % off at one size on some (left), 0.63 % off alike on one row, 1.6 % off alike, and a
+// bulge 0.94 % off along the diagonal alike.
 inline constexpr double kCurveAlongChordShare = 0.005, kCurveAlongChordPixels = 40;
+inline constexpr double kBulgeAlongChordShare = 0.005, kBulgeAlongChordPixels = 100;
 std::optional<ScaleBand> curveAlongChord(const SVGElement& shape, const std::array<double, 4>& linear);
+
+// A filled path's curve that folds back along itself (it reaches from its chord's middle
+// more than kFoldReachShare of its chord: out and back) with its two sides within
+// kFoldWidthPixels of each other on average, over kFoldLengthPixels: the page covers the
+// fold's rows otherwise (the hunt's 2903-1005, a smooth quadratic out 4.8 units and back,
+// its sides 0.06 unit apart and crossing: 25 pixels at 256 px, 0.6 px wide over 105 px;
+// 1618-1995, one of no width along the diagonal: 24 at 256 px). Measured on quadratics out 4
+// and 8 units and back, flat or turned 30°, their ends 0 to 0.4 unit apart, at 64 to 1,024
+// px: of no width they part at 512 px and 1,024 px (from 177 px long), 0.05 unit apart at
+// 256 px (0.35 px wide, 170 long) and at 1,024 px (1.4 px, left), a tenth of a unit apart
+// and more alike (0.71 px and wider), and of no width along a row or column alike (both
+// fill nothing). The scales (pixels per root unit) at which one does; nothing when none.
+inline constexpr double kFoldReachShare = 0.6, kFoldWidthPixels = 0.65, kFoldLengthPixels = 100;
+std::optional<ScaleBand> thinFold(const SVGElement& shape, const std::array<double, 4>& linear);
 
 } // namespace norv

@@ -1,5 +1,6 @@
 #include "raster_thin_strokes.h"
 
+#include "document/svg_document.h"
 #include "raster_css.h"
 
 #include <algorithm>
@@ -220,6 +221,27 @@ bool strokedEllipseAllButFlat(const SVGElement& element, double strokeWidth)
     const double a = *rx < 0 ? *ry : *rx, b = *ry < 0 ? *rx : *ry;
     const double small = std::min(a, b), large = std::max(a, b);
     return small > 0 && small < kFlatEllipseAspect * large && strokeWidth > small;
+}
+
+bool strokedSpeck(const SVGElement& element, double strokeWidth)
+{
+    const std::string_view name = localName(element.name);
+    if ((name != "circle" && name != "ellipse") || !(strokeWidth > 0))
+        return false;
+    double large = 0;
+    if (name == "circle") {
+        const std::optional<double> r = userUnits(element, "r", 0);
+        if (!r)
+            return false;
+        large = *r;
+    } else {
+        // (One radius given alone sets both.)
+        const std::optional<double> rx = userUnits(element, "rx", -1), ry = userUnits(element, "ry", -1);
+        if (!rx || !ry)
+            return false;
+        large = std::max(*rx, *ry);
+    }
+    return large > 0 && large < kSpeckRadiusShare * strokeWidth;
 }
 
 } // namespace norv

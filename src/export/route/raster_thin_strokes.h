@@ -131,4 +131,16 @@ inline constexpr double kFlatEllipseAspect = 1.0 / 50;
 // under strokes of tens of pixels as curve ends do; not told here.)
 bool strokedEllipseAllButFlat(const SVGElement& element, double strokeWidth);
 
+// A circle or ellipse whose larger radius is under this share of its stroke's width, and
+// the stroke's width in pixels from which it parts.
+inline constexpr double kSpeckRadiusShare = 1.0 / 45, kSpeckStrokePixels = 10;
+
+// Whether `element` is a circle or ellipse a speck under its stroke (its larger radius under
+// kSpeckRadiusShare of `strokeWidth`): the engines draw the dot otherwise once the stroke
+// spans kSpeckStrokePixels (found by the differential hunt, 1977-1574: radius 0.05 under 4
+// units, 21 pixels at 64 px). Measured on circles of radius 0.01 to 0.12 under strokes of 1
+// and 4 units at 64 to 1,024 px: a 400th to a 50th of the width parts at one size or more
+// from 10.7 px of stroke, none at 5.3 or 8.5 px; a 40th and a 33rd alike at every size.
+bool strokedSpeck(const SVGElement& element, double strokeWidth);
+
 } // namespace norv

@@ -99,7 +99,7 @@ double paintOverEdgeFills(const SVGElement& element, const ElementLookup& lookup
 }
 
 double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& clip, const StrokeShape& stroke,
-                                      const std::optional<Extent>& picture)
+                                      const std::optional<Extent>& picture, SideNearEdge* nearest)
 {
     const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
     const double h = stroke.width / 2;
@@ -165,13 +165,19 @@ double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& c
         return 0;
     // The edge the stroke lies wholly beyond, and the sides on it.
     double longest = 0;
+    SideNearEdge near{HUGE_VAL, 0};
     const auto along = [&](bool horizontal, double at, double from, double to) {
-        for (const auto& [x0, y0, x1, y1] : sides) {
-            const double a = horizontal ? y0 : x0, b = horizontal ? y1 : x1;
-            if (std::abs(a - at) > slack || std::abs(b - at) > slack)
+        for (const std::array<double, 4>& side : sides) {
+            const double a = horizontal ? side[1] : side[0], b = horizontal ? side[3] : side[2];
+            const double s0 = horizontal ? side[0] : side[1], s1 = horizontal ? side[2] : side[3];
+            const double overlap = std::min(std::max(s0, s1), to) - std::max(std::min(s0, s1), from);
+            if (std::abs(a - at) > slack || std::abs(b - at) > slack) {
+                // (Parallel to the edge beyond it: the stroke lies wholly on that side.)
+                if (std::abs(a - b) <= slack && overlap > 0 && std::abs(a - at) < near.gap)
+                    near = {std::abs(a - at), overlap};
                 continue;
-            const double s0 = horizontal ? x0 : y0, s1 = horizontal ? x1 : y1;
-            longest = std::max(longest, std::min(std::max(s0, s1), to) - std::max(std::min(s0, s1), from));
+            }
+            longest = std::max(longest, overlap);
         }
     };
     const bool seen[4] = {!picture || clip.y0 > picture->y0 + slack, !picture || clip.y1 < picture->y1 - slack,
@@ -184,6 +190,8 @@ double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& c
         along(false, clip.x0, clip.y0, clip.y1);
     if (seen[3] && painted.x0 >= clip.x1 - slack)
         along(false, clip.x1, clip.y0, clip.y1);
+    if (nearest)
+        *nearest = longest > 0 || !std::isfinite(near.gap) ? SideNearEdge{} : near;
     return longest;
 }
 

@@ -77,7 +77,20 @@ struct StrokeShape {
 // twentieth of a unit off the edge, alike). The length of the longest such side along the edge
 // (0: none); it parts once that spans kViewportBandLengthPixels. `picture`: the image's
 // rectangle in the element's units, when known (past an edge on or beyond its own, nothing shows).
+// `nearest`, when given, is set to the side nearest the edge beyond it, parallel to it (its
+// gap and length along the edge; none when a side lies on it).
+struct SideNearEdge {
+    double gap = 0, length = 0;
+};
 double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& clip, const StrokeShape& stroke,
-                                      const std::optional<Extent>& picture);
+                                      const std::optional<Extent>& picture, SideNearEdge* nearest = nullptr);
+
+// A side a gap beyond the edge parts as one on it while that gap spans at most this many
+// pixels: the edge and the side then cut one row (found by the differential hunt, 1980-1324:
+// a rectangle's side stroked 0.053 unit off a viewport's edge, 0.14 px at 64 px: 32 pixels;
+// alike at 96 to 256 px). Measured on the find's side 0.003 to 0.3 unit off edges at two
+// places, at 32 to 256 px: unlike at gaps of 0.01 to 0.2 px where the edge cuts a pixel, alike
+// at 0.27 px and wider.
+inline constexpr double kSideNearEdgePixels = 0.25;
 
 } // namespace norv
