@@ -1680,8 +1680,8 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         // under half a pixel: the pixels that part lie on the fill's side, so they are drawn
         // alike (circles and a wave 0.44 px wide at 256 px: 0 pixels off; 0.30 to 0.44 px, 0 to
         // 1), as is San Marino's flag cut down to what still sent it away at 96 and 121 px, such
-        // outlines among black ones on white (0 and 12 pixels; the second sent from 128 px, and
-        // unlike from 200).
+        // outlines among black ones on white (0 and 12 pixels; the second sent at 128 to 266 px,
+        // unlike at 200 and 256).
         {"outlines of fills a shade darker, under half a pixel",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><rect width="100" height="100" fill="#fff"/><circle cx="25" cy="25" r="20" fill="#4fd46b" stroke="#3a9d4f" stroke-width="0.1719"/><circle cx="75" cy="25" r="14" fill="#4fd46b" stroke="#3a9d4f" stroke-width="0.1719"/><circle cx="25" cy="75" r="9" fill="#4fd46b" stroke="#3a9d4f" stroke-width="0.1719"/><circle cx="75" cy="75" r="21" fill="#4fd46b" stroke="#3a9d4f" stroke-width="0.1719"/><circle cx="50" cy="50" r="5" fill="#4fd46b" stroke="#3a9d4f" stroke-width="0.1719"/><path fill="#4fd46b" stroke="#3a9d4f" stroke-width="0.1719" d="M10 48c8-6 14 6 22 0s14 6 22 0 14 6 22 0 10 4 14 2v6c-6 2-10-4-14-2s-14-6-22 0-14-6-22 0-14 6-22 0z"/></svg>)~",
          {64, 256}, {}},
