@@ -25,6 +25,14 @@ constexpr double kCurveBesideEstimatePixels = 16;
 // A stroke's own fill counts from this width in pixels (outlines of fills near their colour
 // measured alike from 0.48 px; thinner, 0.2 to 0.3 px, some part: dark fills of gq, ky, vi).
 constexpr double kOwnFillLeastWidth = 0.45;
+// ...and from this one where the fill lies within kOwnFillNearLevels of the stroke's colour
+// (green, red and dark green fills outlined a shade darker, 0.2 to 0.44 px wide: 0 or 1
+// pixel off along 1,300 px of curves; San Marino's flag so at 86 to 122 px: 0 to 7). Darker
+// fills under black, 97 to 154 levels apart, part on real flags: the British Virgin Islands'
+// shield at 187 px (inside a white rim 1.4 px wide on dark blue: 37 pixels), Equatorial
+// Guinea's tree at 961 and 984 px (112 and 115).
+constexpr double kOwnFillNearWidth = 0.30;
+constexpr double kOwnFillNearLevels = 64;
 // The paint beside a curve counts this far from its middle, in pixels (the judge's
 // neighbourhood: a pixel either side of the pixel the line crosses).
 constexpr double kSideReachPixels = 1.5;
@@ -317,13 +325,15 @@ double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scal
                 rate = kRate[k - 1][1] + t * (kRate[k][1] - kRate[k - 1][1]);
                 break;
             }
-        const double levels = w >= kOwnFillLeastWidth ? stroke.curveLevels : stroke.levels;
+        // (Its own fill's side counts only from the width such outlines are measured alike.)
+        const bool ownCounts =
+            w >= kOwnFillLeastWidth || (w >= kOwnFillNearWidth && stroke.curveLevels <= kOwnFillNearLevels);
+        const double levels = ownCounts ? stroke.curveLevels : stroke.levels;
         // (The paint on its sides read out to a pixel and a half, or as far as it was read.)
         std::size_t reach = 0;
         while (reach + 1 < kSideReaches && kSideReach[reach] * w < kSideReachPixels)
             ++reach;
-        // (Its own fill's side counts only from the width such outlines are measured alike.)
-        const double share = (w >= kOwnFillLeastWidth ? stroke.sideShares : stroke.sideSharesOwnApart)[reach];
+        const double share = (ownCounts ? stroke.sideShares : stroke.sideSharesOwnApart)[reach];
         const double beside = sides && w < kSideMostPixels && share < kSideMostShare ? share : 1;
         const double contrast =
             std::min(std::clamp((levels - kHairlineCurveLeastLevels) / (255 - kHairlineCurveLeastLevels), 0.0, 1.0),

@@ -2155,6 +2155,9 @@ private:
                                                     ? std::optional(std::array{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]})
                                                     : std::nullopt))
                     return p;
+            // Found by the differential hunt: a corner turned back within the limit.
+            if (own.miterJoin)
+                noteParting(turnedBackMitreScale(element, own.miterLimit.value_or(4), own.strokeWidth), own);
             // Found by the differential hunt: under an uneven scale or a skew.
             if (own.miterJoin && own.ctmKnown &&
                 (std::abs(own.ctm[1] + own.ctm[2]) > 1e-9 || std::abs(own.ctm[0] - own.ctm[3]) > 1e-9))

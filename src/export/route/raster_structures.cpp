@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 namespace norv {
@@ -330,6 +331,27 @@ std::optional<std::string> miterAtTheLimit(const SVGElement& element, double lim
                 return std::string("a miter limit within cairo's rounding of a corner's miter ratio, its tip seen");
         }
     return std::nullopt;
+}
+
+double turnedBackMitreScale(const SVGElement& element, double limit, double strokeWidth)
+{
+    if (!(strokeWidth > 0))
+        return 0;
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return 0;
+    for (const SubpathCorners& s : cornersOf(*outline))
+        for (const Corner& c : s.corners) {
+            if (!c.known)
+                continue;
+            // The angle between the two pieces at the corner (0 where the path turns right back).
+            const double cosine = -(c.inX * c.outX + c.inY * c.outY) / (std::hypot(c.inX, c.inY) * std::hypot(c.outX, c.outY));
+            const double angle = std::acos(std::clamp(cosine, -1.0, 1.0));
+            // (Turned exactly back, its ratio is infinite: both engines bevel.)
+            if (angle > 0 && angle * 180 / std::numbers::pi < kTurnedBackBevelDegrees && 1 / std::sin(angle / 2) <= limit)
+                return kTurnedBackSpikePixels / strokeWidth;
+        }
+    return 0;
 }
 
 double miterTipsAcrossTheLimit(const SVGElement& element, const std::array<double, 4>& linear, double limit,

@@ -95,6 +95,24 @@ double dashedClosingCornerScale(const SVGElement& element, const DashStyle& styl
 std::optional<std::string> miterAtTheLimit(const SVGElement& element, double limit, double strokeWidth,
                                            const std::optional<std::array<double, 4>>& linear);
 
+// A corner turned back so far that its miter ratio is vast (a path that runs out and back
+// along itself): the page bevels a join whose directions lie within about 1.27° of opposite
+// (a cosine within 1/4,096 of -1) whatever the limit, while cairo mitres it within the limit
+// into a spike ratio × half the width long (the hunt's 2406-2383, a polyline turned back
+// through 179.34° under a limit of 700). Lines in a 24-unit icon under a limit of 700: turned
+// to within 0.3° to 1.26° of opposite, unlike at every size from 64 px (86 to 1,310 pixels
+// visibly at 64 and 256 px); within 1.4° to 3°, alike; at 0.66° under limits of 50 to 120
+// (below its ratio, 174: both bevel), alike. (Along the pixel axes, such lines part now and
+// then whether mitred or not, 30 to 65 pixels from 256 px, none turned 30°: not this spike.)
+inline constexpr double kTurnedBackBevelDegrees = 1.35;
+// The spike parts from this many pixels of stroke: at 0.66° under a limit of 700, strokes of
+// 0.05 to 0.5 unit part from 0.53 to 0.67 px (in 37 to 82 pixels visibly), alike at 0.27 and
+// 0.4 px (14 and 19).
+inline constexpr double kTurnedBackSpikePixels = 0.4;
+// The scale (pixels per unit of `element`) from which such a corner of its outline, stroked
+// `strokeWidth` wide under mitred joins within `limit`, parts the engines; 0 when none does.
+double turnedBackMitreScale(const SVGElement& element, double limit, double strokeWidth);
+
 // A mitred corner of a path, point list or line whose miter ratio lies on one side of the
 // limit in its own units and on the other once `linear` (the 2 × 2 part of what places it
 // in the root: an uneven scale or a skew) stretches it: one engine tells a miter from a
