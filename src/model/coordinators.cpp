@@ -310,8 +310,10 @@ void CodegenCoordinator::importDTCGTokens()
 
     std::vector<PaletteEntry> entries = app->entries();
     int matched = 0;
-    for (const auto& [colour, tokenName] : imported) {
-        const QString name = QString::fromStdString(tokenName);
+    for (const auto& token : imported) {
+        // (Named, not bound: a lambda below reads the colour, which clang cannot capture of a binding.)
+        const std::string& colour = token.first;
+        const QString name = QString::fromStdString(token.second);
         persistedTokens.insert(QString::fromStdString(colour), name);
         const auto importedRGB = ColorMath::parseHex(colour);
         for (PaletteEntry& entry : entries) {

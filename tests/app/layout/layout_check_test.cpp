@@ -407,9 +407,9 @@ TEST_F(LayoutCheck, ExportWindowInEveryModeWithQuickExportOpen)
              model().codegen().setSelectedPresetID(longest->id);
          }},
     };
-    for (const auto& [name, enter] : modes) {
-        enter();
-        eachLook(window, [&](const QString& look) { probe(window, look + QStringLiteral(", ") + name); });
+    for (const auto& mode : modes) {
+        mode.second();
+        eachLook(window, [&](const QString& look) { probe(window, look + QStringLiteral(", ") + mode.first); });
     }
 
     // Reopened, the column still fits every mode.
