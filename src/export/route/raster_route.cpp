@@ -1582,7 +1582,7 @@ private:
         const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
         const double boxWidth = doc_.rootBox ? (*doc_.rootBox)[2] : 0, boxHeight = doc_.rootBox ? (*doc_.rootBox)[3] : 0;
         HairlineStroke stroke = hairlineStroke(outline, own.ctm, x, y, own.strokeWidth, alpha, boxWidth, boxHeight);
-        if (!stroke.segments.empty() || stroke.curves > 0) {
+        if (!stroke.segments.empty() || !stroke.diagonals.empty() || stroke.curves > 0) {
             if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.strokePaint));
                 colour && stroke.curves > 0 && own.ctmKnown && !own.drawnByUse) {
                 const double across = own.strokeWidth * std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
@@ -1591,6 +1591,12 @@ private:
                 stroke.sideShares = shares.beside;
                 // (Its own fill, when it has one, is the last paint met.)
                 stroke.sideSharesOwnApart = own.filled ? shares.ownApart : shares.beside;
+            }
+            if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.strokePaint));
+                colour && !stroke.diagonals.empty() && own.ctmKnown && !own.drawnByUse) {
+                const double across = own.strokeWidth * std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
+                stroke.diagonalShares = paintBelow_.diagonalShares(outline, own.ctm, x, y, across, *colour, alpha,
+                                                                   kHairlineDiagonalLeastLevels, hairlineDiagonal);
             }
             hairlineStrokes_.push_back(std::move(stroke));
             hairlinePaints_.push_back(own.strokePaint);
