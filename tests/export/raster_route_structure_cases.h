@@ -1675,6 +1675,23 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a hairline turned 42°",
          R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><line x1="3.1875" y1="3" x2="18.0504" y2="16.3826" stroke="#000" stroke-width="0.3"/></svg>)",
          {64, 256}, {}},
+        // A stroke's width declared by a style rule or a style attribute over a presentation
+        // attribute's: the declaration's is the stroke's. The hunt's: a line run back along
+        // itself 0.549 wide by an id's rule, 4 by its attribute (0.73 px at 64 px: 128 pixels
+        // visibly off), and the same in a style attribute. Near misses, alike: the rule's width
+        // the wider, and a rule whose selector does not reach the line (its attribute's 4 units).
+        {"2705-1280",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0,0,4.8e1 2.4e1" width="24" height="24"><style>g .a1{fill:#36c8}.a1.b2{fill:#e0a030;stroke:rgba(20,40,160,0.6)}#i3{stroke-width:0.549}rect{fill-opacity:0.663}.b2{fill:#33aa55 !important}</style><path d="M48,0H0V0H0Z" stroke-width="4" class="a1 b2" id="i3"/></svg>)~",
+         {256}, {64}},
+        {"a thin stroke width in a style attribute over a wide one",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><path d="M48 0H0Z" stroke-width="4" style="stroke-width:0.549" stroke="#000"/></svg>)",
+         {256}, {64}},
+        {"a wide stroke width in a style rule over a thin one",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><style>#i3{stroke-width:4}</style><path d="M48 0H0Z" stroke-width="0.549" id="i3" stroke="#000"/></svg>)",
+         {64, 256}, {}},
+        {"a thin stroke width in a style rule that does not reach the line",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><style>g #i3{stroke-width:0.549}</style><path d="M48 0H0Z" stroke-width="4" id="i3" stroke="#000"/></svg>)",
+         {64, 256}, {}},
         // A stroke wholly outside a nested viewport (view box at half scale) whose side runs
         // along the viewport's edge, a third of a pixel off the grid: the canvas leaves a sliver
         // in the pixels the edge cuts (a line's side and a rectangle's, 3 units long: 64 pixels

@@ -499,6 +499,9 @@ bool mediaDarkOnly(std::string_view prelude)
 struct SheetRule {
     std::string_view subject;
     std::vector<CSSDeclaration> declarations;
+    // Its selector is its subject alone, of a type, ids and classes: it matches exactly
+    // where mayMatch says.
+    bool sure = false;
 };
 
 // Whether the compound selector may match the element: its type, id, classes and
@@ -896,6 +899,7 @@ public:
         struct Given {
             std::string_view name, value;
             Written where;
+            bool sure = true; // (a declaration from a rule that may not match: false)
         };
         std::vector<Given> given;
         for (const SVGAttribute& attribute : element.attributes) {
@@ -925,7 +929,16 @@ public:
         for (const SheetRule& rule : rules_)
             if (mayMatch(rule.subject, element))
                 for (const CSSDeclaration& d : rule.declarations)
-                    given.push_back({d.name, d.value, Written::css});
+                    given.push_back({d.name, d.value, Written::css, rule.sure});
+        // Found by the differential hunt: a declaration surely given beats a presentation
+        // attribute, so a stroke width so declared is the stroke's (the widest of them is taken
+        // otherwise, and a thin stroke's rules would measure the attribute's).
+        const bool widthDeclared = std::any_of(given.begin(), given.end(), [](const Given& g) {
+            const std::optional<Length> width = g.name == "stroke-width" && g.where == Written::css && g.sure
+                                                    ? readLength(cssTrim(g.value))
+                                                    : std::nullopt;
+            return width && width->number >= 0 && userUnitsPer(width->unit) > 0;
+        });
 
         // The element's own font size first: its lengths in em are measured by it.
         for (const Given& g : given) {
@@ -997,6 +1010,8 @@ public:
                 return "a length in em with no font size given";
             if (own.sharesUnsure && usesUnit(g.value, CSSToken::Kind::percentage))
                 return "a percentage in a marker or in content measured by the bounding box";
+            if (widthDeclared && g.name == "stroke-width" && g.where == Written::attribute)
+                continue;
             if (Problem p = propertySemantics(element, name, g.name, g.value, own, inherited))
                 return p;
         }
@@ -3458,7 +3473,9 @@ void readSheets(const std::vector<const SVGElement*>& styles, const Document& do
             for (const std::string_view selector : selectors) {
                 if ((out.problem = admitSelector(selector, entries)))
                     return;
-                out.rules.push_back({selectorSubject(selector), declarations});
+                const std::string_view subject = selectorSubject(selector);
+                out.rules.push_back({subject, declarations,
+                                     subject == cssTrim(selector) && subject.find_first_of("[:\\") == std::string_view::npos});
             }
             entries.use("style sheet rule");
             for (const CSSDeclaration& d : declarations) {
