@@ -55,11 +55,14 @@ constexpr double kPageRowLoss = 1;
 // A straight piece is laid as a diagonal while its smaller run is at least this share of its
 // larger (within 6.3° of 45°; measured parting within 0.5°, the drift laid pixel by pixel).
 constexpr double kDiagonalSlope = 0.8;
-// Diagonals are told from this many levels under the judge's channel: the drawings' pixels
-// stand within a few levels of it where they part (the estimate misses none of 34 measured
-// lines that part, and counts 18 alike ones within a few pixels of the judge's count or a
-// few levels of its channel).
-constexpr double kDiagonalMargin = 2;
+// librsvg covers a thin diagonal's pixels by this much more than the band's area (drawn: 93
+// and 102 of 255 where the area gives 87 and 96, lines 0.35 and 0.53 px wide)...
+constexpr double kDiagonalLibrsvgGain = 1.06;
+// ...and diagonals are told from this many levels under the judge's channel. Of 33 measured
+// lines that part, the estimate so misses none (by the area alone and two levels under the
+// channel it missed three, 0.35 and 0.53 px wide); it counts 51 of 213 alike ones, each
+// within a few pixels of the judge's count or a few levels of its channel.
+constexpr double kDiagonalMargin = 1;
 // ...and from more than the judge's count of pixels.
 constexpr int kJudgePixels = 20;
 
@@ -109,6 +112,38 @@ void merge(std::vector<Entry>& row)
         }
     }
     row.resize(out);
+}
+
+// A straight piece in pixels, as it is laid: along the axis it runs most along (x when
+// `alongX`), from `a0` by `da`, across it from `b0` by `db`.
+struct Run {
+    bool alongX = true;
+    double a0 = 0, b0 = 0, da = 0, db = 0;
+};
+
+Run runOf(double x0, double y0, double x1, double y1)
+{
+    const double dx = x1 - x0, dy = y1 - y0;
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    return {alongX, alongX ? x0 : y0, alongX ? y0 : x0, alongX ? dx : dy, alongX ? dy : dx};
+}
+
+// Calls `at(i, across)` for each pixel i along the run whose centre it passes (a shared end
+// counted once), `across` where it crosses that centre, in a picture `extent` pixels along.
+template <class At>
+void eachCentre(const Run& run, double extent, const At& at)
+{
+    if (run.da == 0)
+        return;
+    const double low = std::min(run.a0, run.a0 + run.da), high = std::max(run.a0, run.a0 + run.da);
+    const auto first = static_cast<std::int64_t>(std::max(0.0, std::ceil(std::max(low, -1.0) - 0.5)));
+    const double last = std::min(high, extent + 1);
+    for (std::int64_t i = first; i + 0.5 < last; ++i) {
+        const double centre = i + 0.5;
+        if (centre < low || i >= extent)
+            continue;
+        at(i, run.b0 + (centre - run.a0) * run.db / run.da);
+    }
 }
 
 // How many pixels of `picture` lie more than `channel` outside the other engine's 3 × 3
@@ -338,29 +373,15 @@ int hairlineRowsOff(const std::vector<HairlineStroke>& strokes, double scale, do
         for (const HairlineSegment& s : stroke.segments) {
             if (!alone && s.near * scale > kNeighbourPixels)
                 continue;
-            const double x0 = s.x0 * scale + left, y0 = s.y0 * scale + top;
-            const double x1 = s.x1 * scale + left, y1 = s.y1 * scale + top;
-            const double dx = x1 - x0, dy = y1 - y0;
-            const bool alongX = std::abs(dx) >= std::abs(dy);
-            const double a0 = alongX ? x0 : y0, a1 = alongX ? x1 : y1;
-            const double b0 = alongX ? y0 : x0, da = alongX ? dx : dy, db = alongX ? dy : dx;
-            if (da == 0)
+            const Run run = runOf(s.x0 * scale + left, s.y0 * scale + top, s.x1 * scale + left, s.y1 * scale + top);
+            if (run.da == 0)
                 continue;
             // Across the way it runs, librsvg's band holds the width stretched by its slope.
-            const double band = w * std::hypot(dx, dy) / std::abs(da);
-            const double low = std::min(a0, a1), high = std::max(a0, a1);
-            // Each pixel along whose centre the segment passes (a shared end counted once).
-            const double extent = alongX ? width : height;
-            const auto first = static_cast<std::int64_t>(std::max(0.0, std::ceil(std::max(low, -1.0) - 0.5)));
-            const double last = std::min(high, extent + 1);
-            for (std::int64_t i = first; i + 0.5 < last; ++i) {
-                const double centre = i + 0.5;
-                if (centre < low || i >= extent)
-                    continue;
-                const double across = b0 + (centre - a0) * db / da;
-                addBand(picture, alongX, i, across - 0.5, across + 0.5, stroke.levels * w, true, width, height);
-                addBand(picture, alongX, i, across - band / 2, across + band / 2, stroke.levels, false, width, height);
-            }
+            const double band = w * std::hypot(run.da, run.db) / std::abs(run.da);
+            eachCentre(run, run.alongX ? width : height, [&](std::int64_t i, double across) {
+                addBand(picture, run.alongX, i, across - 0.5, across + 0.5, stroke.levels * w, true, width, height);
+                addBand(picture, run.alongX, i, across - band / 2, across + band / 2, stroke.levels, false, width, height);
+            });
         }
     }
     return picturesOff(picture, kJudgeChannel);
@@ -390,39 +411,30 @@ int hairlineDiagonalsOff(const std::vector<HairlineStroke>& strokes, double scal
             continue;
         for (const HairlineDiagonal& d : stroke.diagonals) {
             const double x0 = d.x0 * scale + left, y0 = d.y0 * scale + top;
-            const double x1 = d.x1 * scale + left, y1 = d.y1 * scale + top;
-            const double dx = x1 - x0, dy = y1 - y0, length = std::hypot(dx, dy);
-            const bool alongX = std::abs(dx) >= std::abs(dy);
-            const double a0 = alongX ? x0 : y0, a1 = alongX ? x1 : y1;
-            const double b0 = alongX ? y0 : x0, da = alongX ? dx : dy, db = alongX ? dy : dx;
-            if (da == 0 || !(length > 0))
+            const Run run = runOf(x0, y0, d.x1 * scale + left, d.y1 * scale + top);
+            const double length = std::hypot(run.da, run.db);
+            if (run.da == 0 || !(length > 0))
                 continue;
             // The band's sides as n · p = c ± half, n across the piece.
-            const double nx = -dy / length, ny = dx / length, c = nx * x0 + ny * y0, half = d.band * scale / 2;
-            // How far across a row (or column) the band reaches from where the piece crosses it.
-            const double reach = half * length / std::abs(da) + 1;
-            const double low = std::min(a0, a1), high = std::max(a0, a1);
-            const double extent = alongX ? width : height, span = alongX ? height : width;
-            const auto first = static_cast<std::int64_t>(std::max(0.0, std::ceil(std::max(low, -1.0) - 0.5)));
-            const double last = std::min(high, extent + 1);
-            for (std::int64_t i = first; i + 0.5 < last; ++i) {
-                const double centre = i + 0.5;
-                if (centre < low || i >= extent)
-                    continue;
-                const double across = b0 + (centre - a0) * db / da;
-                addBand(picture, alongX, i, across - 0.5, across + 0.5, stroke.levels * stroke.pageWidth * scale, true,
-                        width, height);
-                const auto from = static_cast<std::int64_t>(std::max(0.0, std::floor(across - reach)));
-                const auto to = static_cast<std::int64_t>(std::min(span - 1, std::floor(across + reach)));
+            const double nx = -(run.alongX ? run.db : run.da) / length, ny = (run.alongX ? run.da : run.db) / length;
+            const double c = nx * x0 + ny * y0, half = d.band * scale / 2;
+            // How far across a row (or column) the band spreads from where the piece crosses it.
+            const double spread = half * length / std::abs(run.da) + 1;
+            const double span = run.alongX ? height : width;
+            eachCentre(run, run.alongX ? width : height, [&](std::int64_t i, double across) {
+                addBand(picture, run.alongX, i, across - 0.5, across + 0.5, stroke.levels * stroke.pageWidth * scale,
+                        true, width, height);
+                const auto from = static_cast<std::int64_t>(std::max(0.0, std::floor(across - spread)));
+                const auto to = static_cast<std::int64_t>(std::min(span - 1, std::floor(across + spread)));
                 for (std::int64_t r = from; r <= to; ++r) {
-                    const double px = static_cast<double>(alongX ? i : r), py = static_cast<double>(alongX ? r : i);
+                    const double px = static_cast<double>(run.alongX ? i : r), py = static_cast<double>(run.alongX ? r : i);
                     const double share = pixelBelow(px, py, nx, ny, c + half) - pixelBelow(px, py, nx, ny, c - half);
                     if (share <= 0)
                         continue;
-                    Entry e{static_cast<std::int32_t>(px), 0, static_cast<float>(share * stroke.levels)};
+                    Entry e{static_cast<std::int32_t>(px), 0, static_cast<float>(share * stroke.levels * kDiagonalLibrsvgGain)};
                     picture[static_cast<std::size_t>(py)].push_back(e);
                 }
-            }
+            });
         }
         off += picturesOff(picture, channel) * stroke.diagonalShares[reach];
         for (std::vector<Entry>& row : picture)
