@@ -1660,6 +1660,11 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a hairline along a diagonal between pixels' centres",
          R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><line x1="3.1875" y1="3" x2="21.1875" y2="21" stroke="#000" stroke-width="0.3"/></svg>)",
          {256}, {64}},
+        // Thinner, librsvg covers the pixels a little more than the band's area: 0.13 unit
+        // (0.35 px), 0.3 px across from pixels' centres, 46 pixels visibly off at 64 px.
+        {"a diagonal hairline a third of a pixel wide",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><line x1="3.2625" y1="3" x2="21.2625" y2="21" stroke="#000" stroke-width="0.13"/></svg>)",
+         {256}, {64}},
         {"2606-1515",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><line x1="14.52" y1="4" x2="5.496" y2="17.606" stroke="#333333" stroke-width="0.30000000000000004" transform="skewY(26)"/></svg>)~",
          {256}, {64}},
