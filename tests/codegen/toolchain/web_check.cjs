@@ -20,7 +20,6 @@
 const fs = require("fs");
 const path = require("path");
 const Module = require("module");
-const ts = require("typescript");
 
 // react-native-svg's components, drawn as the SVG elements they stand for (as its web
 // implementation does): the props keep their React names, which react-dom writes as SVG.
@@ -56,6 +55,9 @@ function reactNativeSvgShim() {
 }
 
 function loadModule(source, filename) {
+  // Loaded here, not above: the HTML parser's runs need no compiler, and loading it costs
+  // more than their parsing.
+  const ts = require("typescript");
   const js = ts.transpileModule(source, {
     fileName: filename,
     reportDiagnostics: true,
