@@ -480,7 +480,7 @@ TEST(CodeOutputSanitizer, AnHTMLParserReadsWebOutputsOfEveryAttackAsAnXMLParserD
     std::vector<CodegenJob> jobs;
     for (std::size_t i = 0; i < attacks.size(); ++i)
         jobs.push_back({"attack " + std::to_string(i), std::make_shared<SVGDocument>(SVGParser().parse(attacks[i].svg))});
-    // Every mode's outputs in a folder of its own, judged together: each framework renders
+    // Every mode's outputs in a folder of its own, judged together: the frameworks render
     // every mode's components in one toolchain run, and the page parser reads every file in
     // as few runs as its command lines allow (node's start and the frameworks' loading
     // dominate a run over one mode's files).
@@ -491,8 +491,7 @@ TEST(CodeOutputSanitizer, AnHTMLParserReadsWebOutputsOfEveryAttackAsAnXMLParserD
     };
     std::map<fs::path, FileOrigin> labels; // which attack and mode each page file comes from
     test::ToolchainScratch scratch(*toolchain);
-    std::vector<std::pair<fs::path, fs::path>> bundles[3]; // by framework: (bundle, rendered)
-    const char* const frameworks[] = {"react", "react-native", "vue"};
+    std::vector<test::RenderRun> renders;
     for (auto mode : allCodegenColorModes()) {
         const CodegenOptions options{mode, {{"#ff0000", "brand"}, {"#000000", "ink"}}, "--icon-",
                                      IdentifierStyle::automatic, false, "Icons.xcassets"};
@@ -503,8 +502,8 @@ TEST(CodeOutputSanitizer, AnHTMLParserReadsWebOutputsOfEveryAttackAsAnXMLParserD
         ASSERT_EQ(outputs.size(), 4 * jobs.size());
         const fs::path bundle = scratch.path() / std::string(rawValue(mode));
         CodegenEngine::write(outputs, bundle);
-        for (std::size_t f = 0; f < std::size(frameworks); ++f)
-            bundles[f].emplace_back(bundle, bundle / (std::string("rendered-") + frameworks[f]));
+        for (const char* framework : {"react", "react-native", "vue"})
+            renders.push_back({framework, bundle, bundle / (std::string("rendered-") + framework)});
         // Outputs are in job order per target.
         for (std::size_t k = 0; k < outputs.size(); ++k) {
             const fs::path path(outputs[k].relativePath);
@@ -526,10 +525,8 @@ TEST(CodeOutputSanitizer, AnHTMLParserReadsWebOutputsOfEveryAttackAsAnXMLParserD
     }
     std::map<fs::path, test::TreeLines> html;
     if (outsideJudges) {
-        for (std::size_t f = 0; f < std::size(frameworks); ++f) {
-            const auto r = test::renderComponentsOfBundles(*toolchain, frameworks[f], bundles[f]);
-            EXPECT_EQ(r.status, 0) << frameworks[f] << ": " << r.output.substr(0, 4000);
-        }
+        const auto r = test::renderComponentsOfRuns(*toolchain, renders);
+        EXPECT_EQ(r.status, 0) << r.output.substr(0, 4000);
         std::vector<fs::path> files;
         for (const auto& [file, from] : labels)
             files.push_back(file);
