@@ -227,8 +227,12 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     // document-revert, document-page-setup, each drawn unlike; user-trash from 1,366 px and
     // dialog-warning from 2,149 px, at corners, drawn alike up to 5,120 px; and
     // accessories-screenshot-tool's round joins closing its scissor's rings, which librsvg
-    // mitres, from 2,066 px: drawn unlike from 2,432 px).
-    EXPECT_GE(native * 1000, files.size() * 972) << native << " of " << files.size() << " on librsvg;" << routed;
+    // mitres, from 2,066 px: drawn unlike from 2,432 px). Closing hairs at corners take five
+    // more: folded back along a side, node-align-horizontal and object-to-path from 2,049 px
+    // (unlike at 2,304 and 3,072 px) and accessories-text-editor (48) from 2,210 px (unlike at
+    // 4,096); oblique under round joins, color-picker from 640 px (unlike from 1,536) and
+    // mail-message-new from 3,807 px (unlike at 4,096): 384.
+    EXPECT_GE(native * 1000, files.size() * 960) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
 // Two editor-made files of shapes clipped by their own outline, as PDF imports write them.
@@ -261,6 +265,32 @@ TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
             EXPECT_TRUE(route.masksOwnClipsAt(side, side)) << c.file << " at " << side << " px";
         for (const int side : c.clipped)
             EXPECT_FALSE(route.masksOwnClipsAt(side, side)) << c.file << " at " << side << " px";
+    }
+}
+
+// Two editor-made files closing a stroked subpath by a segment far shorter than a pixel at a
+// corner, drawn unlike from the sizes given and alike at those below: node-align-horizontal's
+// squares run 4.8e-7 unit past their start (the page notches the mitred corner: 18,055 pixels
+// at 3,072 px), color-picker's band stops 5e-6 unit from its start under round joins
+// (librsvg adds a wedge: 809, 645 and 13,799 pixels at 1,536, 3,072 and 6,144 px).
+TEST(RasterRoute, EditorFilesClosedByAHairAtACornerAreTheWebEnginesWhereDrawnUnlike)
+{
+    const fs::path folder = sharedDir() / "data" / "editor-icons" / "elementary";
+    const struct {
+        const char* file;
+        std::vector<int> native, web;
+    } cases[] = {
+        {"actions__16__node-align-horizontal.svg", {16, 256, 768, 1536}, {3072, 6144}},
+        {"actions__24__color-picker.svg", {16, 256, 512}, {1536, 3072, 6144}},
+    };
+    for (const auto& c : cases) {
+        if (!fs::exists(folder / c.file))
+            GTEST_SKIP() << "no editor-made icons";
+        const RasterRoute route = chooseRasterEngine(readFile(folder / c.file));
+        for (const int side : c.native)
+            EXPECT_TRUE(route.nativeAt(side, side)) << c.file << " at " << side << " px: " << route.reason;
+        for (const int side : c.web)
+            EXPECT_FALSE(route.nativeAt(side, side)) << c.file << " at " << side << " px";
     }
 }
 
