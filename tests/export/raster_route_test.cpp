@@ -235,6 +235,21 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     EXPECT_GE(native * 1000, files.size() * 960) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
+namespace {
+
+// Expects `route` to keep `name` with librsvg at each square size of `native` and to send it to
+// the web engine at each of `web`.
+void expectSizes(const RasterRoute& route, const std::string& name, const std::vector<int>& native,
+                 const std::vector<int>& web)
+{
+    for (const int side : native)
+        EXPECT_TRUE(route.nativeAt(side, side)) << name << " at " << side << " px: " << route.reason;
+    for (const int side : web)
+        EXPECT_FALSE(route.nativeAt(side, side)) << name << " at " << side << " px";
+}
+
+} // namespace
+
 // Two editor-made files of shapes clipped by their own outline, as PDF imports write them.
 // Clipped, both engines draw them alike from 64 px (audio-headphones) and 80 px (audio-headset),
 // but their rim highlights (0.65 and 0.85 unit) span less than 4 px up to 369 and 376 px,
@@ -257,10 +272,7 @@ TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
         if (!fs::exists(folder / c.file))
             GTEST_SKIP() << "no editor-made icons";
         const RasterRoute route = chooseRasterEngine(readFile(folder / c.file));
-        for (const int side : c.native)
-            EXPECT_TRUE(route.nativeAt(side, side)) << c.file << " at " << side << " px: " << route.reason;
-        for (const int side : c.web)
-            EXPECT_FALSE(route.nativeAt(side, side)) << c.file << " at " << side << " px";
+        expectSizes(route, c.file, c.native, c.web);
         for (const int side : c.masked)
             EXPECT_TRUE(route.masksOwnClipsAt(side, side)) << c.file << " at " << side << " px";
         for (const int side : c.clipped)
@@ -286,11 +298,7 @@ TEST(RasterRoute, EditorFilesClosedByAHairAtACornerAreTheWebEnginesWhereDrawnUnl
     for (const auto& c : cases) {
         if (!fs::exists(folder / c.file))
             GTEST_SKIP() << "no editor-made icons";
-        const RasterRoute route = chooseRasterEngine(readFile(folder / c.file));
-        for (const int side : c.native)
-            EXPECT_TRUE(route.nativeAt(side, side)) << c.file << " at " << side << " px: " << route.reason;
-        for (const int side : c.web)
-            EXPECT_FALSE(route.nativeAt(side, side)) << c.file << " at " << side << " px";
+        expectSizes(chooseRasterEngine(readFile(folder / c.file)), c.file, c.native, c.web);
     }
 }
 
