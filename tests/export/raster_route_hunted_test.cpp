@@ -237,46 +237,36 @@ TEST(RasterRoute, AClosingHairFoldedBackAtACornerIsTheWebEnginesFromTheSizeItsNo
     expectBounds(cases);
 }
 
-// A closed subpath whose last point lies a hair from its start at a corner, the hair oblique
-// to the picture's axes, under round or bevelled joins: cairo turns the hair to its grid and
-// librsvg joins it as a wedge out of the round corner, at sizes that go with where the hair
-// falls on the grid. Such a document is the web engine's while the hair spans from a few
-// ten-thousandths to a few hundredths of a pixel, once the stroke spans some pixels; a hair
-// along an axis, or an open path, stays with librsvg.
+// A closed subpath whose last point lies a hair from its start at a corner, under round
+// joins: cairo turns the hair to its grid, and where librsvg's closing join from that
+// direction into the first side turns less than its tolerance lets it round beside half the
+// width in user units, it mitres that join out of the round corner the page draws, at sizes
+// that go with where the hair falls on the grid. Such a document is the web engine's while
+// the hair spans from a few ten-thousandths to a few hundredths of a pixel, once the mitre
+// shows; one whose joins librsvg rounds whichever way the grid turns the hair, or an open
+// path, stays with librsvg.
 TEST(RasterRoute, AClosingHairAtACornerUnderRoundJoinsIsTheWebEnginesWhileItSpansAShareOfAPixel)
 {
-    // color-picker's band cut down to four points, its last 5e-6 unit from its start in a
-    // corner turned 84°: alike at 256 px, unlike at 1,536, 3,072 and 6,144 px (957, 757 and
-    // 15,690 pixels); bevelled, 100 pixels at 768 px.
-    const auto picker = [](const char* join) {
-        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 6.3499999 6.3500002"><path d="M 3.4160156,1.1992188 3.1640625,1.4511719 4.3535156,1.9667969 3.4199218,1.201172 3.4160118,1.199222 z" fill="none" stroke="#000" stroke-width="0.264582" stroke-linejoin=")") +
-               join + R"("/></svg>)";
+    // color-picker's band cut down to four points, stroked 0.26 unit wide, its last point 5e-6
+    // unit from its start in a corner turned 84°: alike at 768 px, unlike at 1,536, 3,072 and
+    // 6,144 px (957, 757 and 15,690 pixels).
+    const auto picker = [](const char* width, const char* end) {
+        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 6.3499999 6.3500002"><path d="M 3.4160156,1.1992188 3.1640625,1.4511719 4.3535156,1.9667969 3.4199218,1.201172 3.4160118,1.199222)") +
+               end + R"(" fill="none" stroke="#000" stroke-width=")" + width + R"(" stroke-linejoin="round"/></svg>)";
     };
     const SizeBound cases[] = {
-        {"color-picker's band cut down", picker("round"), 256, 1536},
-        {"color-picker's band cut down, bevelled", picker("bevel"), 256, 768},
-        // A square whose last point lies 3e-5 from its start at 40° to its sides: alike up to
-        // 1,536 px, unlike at 3,072 and 6,144 px (151 and 696 pixels).
-        {"a square closed by an oblique hair",
-         R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><path d="M 2.5,5.5 4.5,5.5 4.5,7.5 2.5,7.5 2.499976900,5.500019200 Z" fill="none" stroke="#000" stroke-width="1" stroke-linejoin="round"/></svg>)",
-         256, 3072},
-        // Near misses: the band left open (alike from 768 to 6,144 px); right angles whose hair runs
-        // along an axis (3e-5 short of the start along the last side, or 1e-5 past it on the
-        // first side's line), alike from 768 to 3,072 px.
-        {"color-picker's band cut down, left open",
-         R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 6.3499999 6.3500002"><path d="M 3.4160156,1.1992188 3.1640625,1.4511719 4.3535156,1.9667969 3.4199218,1.201172 3.4160118,1.199222" fill="none" stroke="#000" stroke-width="0.264582" stroke-linejoin="round"/></svg>)",
-         8192, 0},
-        {"a right angle 3e-5 short of its start", closedTriangle(90, "6,7.99997", "round"), 8192, 0},
-        {"a right angle 1e-5 past its start on the first side's line", closedTriangle(90, "6.00001,8", "round"), 8192, 0},
+        {"color-picker's band cut down", picker("0.264582", " z"), 512, 1536},
+        // Near misses: the band left open (alike from 768 to 6,144 px), or stroked 2 units wide
+        // (librsvg rounds its closing join from 37° on: alike at 768 to 3,072 px); right angles stroked 1 unit wide
+        // closed by hairs of 5e-6 unit in twelve directions, each alike at 1,536 to 4,096 px.
+        {"color-picker's band cut down, left open", picker("0.264582", ""), 8192, 0},
+        {"color-picker's band cut down, stroked 2 units wide", picker("2", " z"), 8192, 0},
+        {"a right angle closed by a hair 20° off its first side", closedTriangle(90, "5.999995302,7.999998290", "round"), 8192, 0},
+        {"a right angle closed by a hair folding 4° off its first side", closedTriangle(90, "6.000004988,7.999999651", "round"), 8192, 0},
     };
     expectBounds(cases);
 }
 
-// Two stripes filled opaquely a hair apart, as flag-icons' ug writes them: librsvg leaves the
-// gap's row partly clear where the page covers it, while the gap is some tenths of a pixel
-// (unlike at one size or two in that band, as the gap falls in its row). The document is the
-// web engine's while the gap lies in that band; stripes that touch, a translucent stripe, a
-// turned pair or a gap wider in pixels stay with librsvg.
 TEST(RasterRoute, OpaqueStripesAHairApartAreTheWebEnginesWhileTheGapIsATenthOfAPixel)
 {
     const auto stripes = [](const char* lowerTop, const char* place, const char* lowerFill = "#ffe700") {

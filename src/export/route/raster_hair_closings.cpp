@@ -1,5 +1,6 @@
 #include "export/route/raster_hair_closings.h"
 
+#include "export/route/raster_closing_joins.h"
 #include "export/route/raster_extent.h"
 
 #include <algorithm>
@@ -69,26 +70,41 @@ std::vector<ClosingHair> foldedClosingHairs(const SVGElement& path, double strok
     return out;
 }
 
-std::vector<ScaleBand> cornerClosingHairBands(const SVGElement& path, double strokeWidth, bool turned)
+std::vector<ScaleBand> cornerClosingHairBands(const SVGElement& path, double strokeWidth, double miterLimit,
+                                              const std::optional<std::array<double, 4>>& linear)
 {
     std::vector<ScaleBand> out;
+    const std::array<double, 4> m = linear.value_or(std::array<double, 4>{1, 0, 0, 1});
+    const auto placed = [&m](double x, double y) { return std::array<double, 2>{m[0] * x + m[2] * y, m[1] * x + m[3] * y}; };
     forEachClosedSubpath(path, strokeWidth, [&](const Subpath& subpath) {
         const std::vector<OutlinePiece>& pieces = subpath.pieces;
         const OutlinePiece& hair = pieces.back();
-        if (!(hair.length > 0) || hair.length > strokeWidth * kClosingHairShare)
-            return;
-        const double slant = std::atan2(std::min(std::abs(hair.endX), std::abs(hair.endY)),
-                                        std::max(std::abs(hair.endX), std::abs(hair.endY)));
-        if (!turned && slant < kCornerHairLeastSlant * kDegree)
-            return;
         const OutlinePiece& before = pieces[pieces.size() - 2];
         const OutlinePiece& first = pieces.front();
-        if (std::hypot(before.endX, before.endY) == 0 || std::hypot(first.startX, first.startY) == 0)
+        if (!(hair.length > 0) || hair.length > strokeWidth * kClosingHairShare ||
+            std::hypot(before.endX, before.endY) == 0 || std::hypot(first.startX, first.startY) == 0)
             return;
-        if (180 - angleBetween(-before.endX, -before.endY, first.startX, first.startY) < kCornerHairLeastTurn)
+        const auto h = placed(hair.endX, hair.endY), a = placed(before.endX, before.endY),
+                   f = placed(first.startX, first.startY);
+        if (180 - angleBetween(-a[0], -a[1], f[0], f[1]) < kCornerHairLeastTurn)
             return;
-        const ScaleBand band{std::max(kCornerHairLeastPixels / hair.length, kFoldedHairNotchPixels / strokeWidth),
-                             kClosingHairKeptPixels / hair.length};
+        // The grid's directions either side of the hair's, and librsvg's closing join from each.
+        const double angle = std::atan2(h[1], h[0]) / kDegree;
+        std::vector<JoinWedge> wedges;
+        for (const double grid : {std::floor(angle / 45) * 45, std::ceil(angle / 45) * 45}) {
+            const double turn = angleBetween(std::cos(grid * kDegree), std::sin(grid * kDegree), f[0], f[1]);
+            if (turn >= kCornerHairLeastJoinTurn && !roundsClosingJoin(turn, strokeWidth))
+                wedges.push_back({strokeWidth / 2, turn * kDegree, 1 / std::cos(turn * kDegree / 2) <= miterLimit});
+        }
+        if (wedges.empty())
+            return;
+        // The larger of the two shows first.
+        double shows = 0;
+        for (const JoinWedge& w : wedges) {
+            const double scale = wedgesShowScale({w});
+            shows = shows > 0 ? std::min(shows, scale) : scale;
+        }
+        const ScaleBand band{std::max(kCornerHairLeastPixels / hair.length, shows), kClosingHairKeptPixels / hair.length};
         if (band.from < band.upTo)
             out.push_back(band);
     });

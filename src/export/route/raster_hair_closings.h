@@ -6,6 +6,8 @@
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_thin_strokes.h"
 
+#include <array>
+#include <optional>
 #include <vector>
 
 namespace norv {
@@ -34,28 +36,30 @@ inline constexpr double kFoldedHairNotchPixels = 10;
 std::vector<ClosingHair> foldedClosingHairs(const SVGElement& path, double strokeWidth, double miterLimit, bool bevelled,
                                             bool turned);
 
-// A hair, as librsvg reads the data (in double precision), at a corner under round or bevelled
-// joins: cairo's fixed point (a 256th of a pixel) turns so short a segment to its grid, and
-// where the hair keeps a length there librsvg joins it to the sides as a mitre or a bevel
-// that stands out of the round corner the page draws, as large as a quarter to a whole
-// squared half-width (elementary's color-picker: a band stopping 5e-6 unit from its start
-// turned 73°, unlike at 1,536, 3,072 and 6,144 px, alike at 768). Whether the grid keeps the
-// hair, and how it turns it, goes with where it falls, so the sizes it parts at are erratic:
-// the document is the web engine's while the hair spans a share of the grid in the picture.
-// From this many pixels of hair (the shortest seen parting: color-picker's 5e-6 unit bevelled
-// at 6.0e-4 px, 3e-6 unit under round joins at 7.3e-4 px)...
+// A hair, as librsvg reads the data (in double precision), at a corner under round joins.
+// cairo's fixed point (a 256th of a pixel) turns so short a segment to its grid (along an axis
+// or a diagonal), and librsvg's closing join then turns from that direction into the first
+// side; it mitres that join where the turn is under what its tolerance allows beside half the
+// width in user units (roundsClosingJoin()), while the page rounds the corner (elementary's
+// color-picker: a band 0.26 unit wide stopping 5e-6 unit from its start, the hair folding
+// back 4° off the first side; turned to the grid's axis the join turns 135°, under librsvg's
+// 152°, and its mitre stands out by about half the width: unlike at 1,536, 3,072 and 6,144 px,
+// alike at 768). Whether the grid keeps the hair, and which way it turns it, goes with where
+// it falls, so the sizes it parts at are erratic: the document is the web engine's while the
+// hair spans a share of the grid, from the scale at which the mitre shows (wedgesShowScale()).
+// From this many pixels of hair (the shortest seen parting: 3e-6 unit at 7.3e-4 px)...
 inline constexpr double kCornerHairLeastPixels = 5e-4;
 // ...while it spans less than kClosingHairKeptPixels (the longest seen parting: 1.2e-2 px),
-// at a corner turned this many degrees or more (corners of 73°, 84°, 90° and 135° parted; a
-// loop running on straight drew alike), the hair turned this many degrees or more off the
-// picture's axes (those parting lay 27° to 40° off; hairs along an axis keep their direction
-// on the grid and drew alike, and elementary's document-properties, a hair 11° off, alike up
-// to 2,048 px: the steady wedge it shows from 3,072 px is librsvg's mitre of the closing join
-// the kept hair turns 53° into the first side), from kFoldedHairNotchPixels of stroke.
-inline constexpr double kCornerHairLeastTurn = 60, kCornerHairLeastSlant = 20;
+// at a corner turned this many degrees or more (a loop running on straight drew alike), the
+// join turned on the grid this many or more: thinner mitres drew alike (twelve right angles
+// stroked 1 unit wide closed by hairs of 5e-6 unit in as many directions, at 1,536 to
+// 4,096 px), as the round closing joins' rule finds.
+inline constexpr double kCornerHairLeastTurn = 60, kCornerHairLeastJoinTurn = 85;
 
 // The scales (pixels per unit of the path) at which each closing hair of a path stroked
-// `strokeWidth` wide under round or bevelled joins parts at a corner.
-std::vector<ScaleBand> cornerClosingHairBands(const SVGElement& path, double strokeWidth, bool turned);
+// `strokeWidth` wide under round joins parts, the path's units mapped to the picture's by
+// `linear` (a b c d) where known (else as they are).
+std::vector<ScaleBand> cornerClosingHairBands(const SVGElement& path, double strokeWidth, double miterLimit,
+                                              const std::optional<std::array<double, 4>>& linear);
 
 } // namespace norv

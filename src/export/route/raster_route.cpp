@@ -1437,8 +1437,10 @@ private:
                     noteParting(hair.scale, own);
         }
         // Found by judging real files (raster_hair_closings.h): a closing hair at a corner, noted with the thin strokes' bands.
-        if (!own.miterJoin && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha)
-            for (const ScaleBand& band : cornerClosingHairBands(element, own.strokeWidth, own.turned))
+        if (own.roundJoins && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha)
+            for (const ScaleBand& band : cornerClosingHairBands(
+                     element, own.strokeWidth, own.miterLimit.value_or(4),
+                     own.ctmKnown ? std::optional(std::array{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}) : std::nullopt))
                 (own.drawnByUse ? usedThinStrokes_ : thinStrokes_)
                     .push_back({band.from / own.stretch, band.upTo / std::max(own.shrink, 1e-300)});
         return std::nullopt;
