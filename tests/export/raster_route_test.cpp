@@ -227,11 +227,11 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     // document-revert, document-page-setup, each drawn unlike; user-trash from 1,366 px and
     // dialog-warning from 2,149 px, at corners, drawn alike up to 5,120 px; and
     // accessories-screenshot-tool's round joins closing its scissor's rings, which librsvg
-    // mitres, from 2,066 px: drawn unlike from 2,432 px). Closing hairs at corners take four
+    // mitres, from 2,066 px: drawn unlike from 2,432 px). Closing hairs at corners take three
     // more: folded back along a side, node-align-horizontal and object-to-path from 2,049 px
-    // (unlike at 3,072 and 2,304 px) and accessories-text-editor (48) from 2,210 px (unlike at
-    // 4,096); under round joins, color-picker from 640 px (unlike from 1,536): 385.
-    EXPECT_GE(native * 1000, files.size() * 962) << native << " of " << files.size() << " on librsvg;" << routed;
+    // (unlike at 3,072 and 2,304 px); under round joins, color-picker from 640 px (unlike from
+    // 1,536): 386.
+    EXPECT_GE(native * 1000, files.size() * 965) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
 namespace {

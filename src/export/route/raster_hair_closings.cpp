@@ -46,6 +46,10 @@ std::vector<ClosingHair> foldedClosingHairs(const SVGElement& path, double strok
         const double outOf = angleBetween(-hairX, -hairY, first.startX, first.startY);
         if (std::min(into, outOf) > 180 - kStraightJoin)
             return;
+        // (Folding along another hair, it leaves no notch to see: accessories-text-editor (48)'s
+        // hair back along a last piece of 5e-6 unit adds 15 pixels at 4,096 px.)
+        if ((into <= outOf ? before : first).length <= strokeWidth * kClosingHairShare)
+            return;
         // librsvg's join at the corner; none where the sides run on straight.
         const double direct = angleBetween(-before.endX, -before.endY, first.startX, first.startY);
         if (direct >= kStraightJoin || direct <= 180 - kStraightJoin)
