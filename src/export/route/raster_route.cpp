@@ -1427,7 +1427,7 @@ private:
                 noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
         }
         // Found by judging real files (raster_hair_closings.h): a closing hair folded back along a side at a corner.
-        if (!own.roundJoins && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha) {
+        if (!own.roundJoins && !own.inClipPath && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha) {
             const std::vector<ClosingHair> folded = foldedClosingHairs(
                 element, own.strokeWidth, own.miterLimit.value_or(4), !own.miterJoin, own.turned);
             if (own.ctmKnown)
@@ -1437,7 +1437,7 @@ private:
                     noteParting(hair.scale, own);
         }
         // Found by judging real files (raster_hair_closings.h): a closing hair at a corner, noted with the thin strokes' bands.
-        if (own.roundJoins && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha)
+        if (own.roundJoins && !own.inClipPath && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha)
             for (const ScaleBand& band : cornerClosingHairBands(
                      element, own.strokeWidth, own.miterLimit.value_or(4),
                      own.ctmKnown ? std::optional(std::array{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}) : std::nullopt))
