@@ -229,8 +229,8 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     // accessories-screenshot-tool's round joins closing its scissor's rings, which librsvg
     // mitres, from 2,066 px: drawn unlike from 2,432 px). Closing hairs at corners take three
     // more: folded back along a side, node-align-horizontal and object-to-path from 2,049 px
-    // (unlike at 3,072 and 2,304 px); under round joins, color-picker from 640 px (unlike from
-    // 1,536): 386.
+    // (unlike at 3,072 and 2,304 px); under round joins, color-picker from 640 px (unlike at
+    // 640 and from 1,280): 386.
     EXPECT_GE(native * 1000, files.size() * 965) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
@@ -283,7 +283,8 @@ TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
 // corner, drawn unlike from the sizes given and alike at those below: node-align-horizontal's
 // squares run 4.8e-7 unit past their start (the page notches the mitred corner: 18,055 pixels
 // at 3,072 px), color-picker's band stops 5e-6 unit from its start under round joins
-// (librsvg adds a wedge: 809, 645 and 13,799 pixels at 1,536, 3,072 and 6,144 px).
+// (librsvg adds a wedge: 139, 85, 809, 645 and 13,799 pixels at 640, 1,280, 1,536, 3,072 and
+// 6,144 px, though alike at 768 and 1,024, as the hair falls on cairo's grid).
 TEST(RasterRoute, EditorFilesClosedByAHairAtACornerAreTheWebEnginesWhereDrawnUnlike)
 {
     const fs::path folder = sharedDir() / "data" / "editor-icons" / "elementary";
@@ -292,7 +293,7 @@ TEST(RasterRoute, EditorFilesClosedByAHairAtACornerAreTheWebEnginesWhereDrawnUnl
         std::vector<int> native, web;
     } cases[] = {
         {"actions__16__node-align-horizontal.svg", {16, 256, 768, 1536}, {3072, 6144}},
-        {"actions__24__color-picker.svg", {16, 256, 512}, {1536, 3072, 6144}},
+        {"actions__24__color-picker.svg", {16, 256, 512}, {640, 1280, 1536, 3072, 6144}},
     };
     for (const auto& c : cases) {
         if (!fs::exists(folder / c.file))
