@@ -279,13 +279,13 @@ TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
     }
 }
 
-// Editor-made files closing a stroked subpath by a segment far shorter than a pixel at a
-// corner, drawn unlike at the sizes sent away and alike at those kept: node-align-horizontal's
-// squares run 4.8e-7 unit past their start in single precision, object-to-path's square stops
-// as far past it on its first side's line (the page notches the mitred corner once it keeps the hair: 8,066 and 4,095
-// pixels at 2,064 px, alike at 2,032 and 1,536), color-picker's band stops 5e-6 unit from its start under round joins
-// (librsvg adds a wedge: 139, 85, 809, 645 and 13,799 pixels at 640, 1,280, 1,536, 3,072 and
-// 6,144 px, though alike at 768 and 1,024, as the hair falls on cairo's grid).
+// Editor-made files closing a stroked subpath by a segment far shorter than a pixel at a corner,
+// drawn unlike at the sizes sent away and alike at those kept: node-align-horizontal's squares run
+// 4.8e-7 unit past their start in single precision, object-to-path's square stops as far past it on
+// its first side's line (the page notches the mitred corner once it keeps the hair: 8,066 and 4,095
+// pixels at 2,064 px, alike at 2,032 and 1,536), color-picker's band stops 5e-6 unit from its start
+// under round joins (librsvg adds a wedge: 139, 85, 809, 645 and 13,799 pixels at 640, 1,280,
+// 1,536, 3,072 and 6,144 px, though alike at 768 and 1,024, as the hair falls on cairo's grid).
 TEST(RasterRoute, EditorFilesClosedByAHairAtACornerAreTheWebEnginesWhereDrawnUnlike)
 {
     const fs::path folder = sharedDir() / "data" / "editor-icons" / "elementary";

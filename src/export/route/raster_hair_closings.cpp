@@ -79,7 +79,9 @@ std::vector<ScaleBand> cornerClosingHairBands(const SVGElement& path, double str
 {
     std::vector<ScaleBand> out;
     const std::array<double, 4> m = linear.value_or(std::array<double, 4>{1, 0, 0, 1});
-    const auto placed = [&m](double x, double y) { return std::array<double, 2>{m[0] * x + m[2] * y, m[1] * x + m[3] * y}; };
+    const auto placed = [&m](double x, double y) {
+        return std::array<double, 2>{m[0] * x + m[2] * y, m[1] * x + m[3] * y};
+    };
     forEachClosedSubpath(path, strokeWidth, [&](const Subpath& subpath) {
         const std::vector<OutlinePiece>& pieces = subpath.pieces;
         const OutlinePiece& hair = pieces.back();
