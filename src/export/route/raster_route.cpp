@@ -18,6 +18,7 @@
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_editor_files.h"
 #include "export/route/raster_extent.h"
+#include "export/route/raster_hair_closings.h"
 #include "export/route/raster_hair_cover.h"
 #include "export/route/raster_hairline_sides.h"
 #include "export/route/raster_hunted.h"
@@ -1440,6 +1441,23 @@ private:
             else
                 noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
         }
+        // Found by judging real files (raster_hair_closings.h): a closing hair folded back along a side at a corner.
+        if (!own.roundJoins && !own.inClipPath && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha) {
+            const std::vector<ClosingHair> folded = foldedClosingHairs(
+                element, own.strokeWidth, own.miterLimit.value_or(4), !own.miterJoin, own.turned);
+            if (own.ctmKnown)
+                hairCover_.note(folded, own.ctm, own.stretch);
+            else
+                for (const ClosingHair& hair : folded)
+                    noteParting(hair.scale, own);
+        }
+        // Found by judging real files (raster_hair_closings.h): a closing hair at a corner, noted with the thin strokes' bands.
+        if (own.roundJoins && !own.inClipPath && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha)
+            for (const ScaleBand& band : cornerClosingHairBands(
+                     element, own.strokeWidth, own.miterLimit.value_or(4),
+                     own.ctmKnown ? std::optional(std::array{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}) : std::nullopt))
+                (own.drawnByUse ? usedThinStrokes_ : thinStrokes_)
+                    .push_back({band.from / own.stretch, band.upTo / std::max(own.shrink, 1e-300)});
         return std::nullopt;
     }
 
