@@ -7,6 +7,7 @@
 #include "export/route/raster_closing_joins.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_stripe_gaps.h"
+#include "export/route/raster_subpath_seams.h"
 #include "export/route/raster_dashes.h"
 #include "export/route/raster_viewport_edges.h"
 #include "export/route/raster_extremes.h"
@@ -1108,6 +1109,11 @@ public:
             for (const auto& sliver : {horizontalSliver, curveAlongChord, thinFold})
                 if (const auto band = sliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                     thinStrokes_.push_back(*band);
+        // Found by judging real files (raster_subpath_seams.h): an opaque fill's subpaths meeting a hair apart, noted with the thin strokes' bands.
+        if (name == "path" && own.filled && !own.stroked && own.opaqueFill && own.opacity >= 1 && own.inPlaceKnown &&
+            !own.notDrawn && !own.inText)
+            if (const auto band = subpathSeam(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                thinStrokes_.push_back(*band);
         // Found by judging real files (raster_stripe_gaps.h): opaque boxes a hair apart, noted with the thin strokes' bands.
         if (own.filled && !own.stroked && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn &&
             !own.hidden && !own.invisible && !own.inText && !own.drawnByUse && (name == "path" || name == "rect" || name == "polygon"))
