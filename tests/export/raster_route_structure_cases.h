@@ -1756,6 +1756,21 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a fill's two subpaths meeting 0.004 unit apart", icon(R"~(<path d="M4 4H20V11L4 10ZM4 10.004L20 11.004V20H4Z"/>)~"), {64}, {256, 1024}},
         {"a fill's two subpaths overlapping by 0.004 unit", icon(R"~(<path d="M4 4H20V11L4 10ZM4 9.996L20 10.996V20H4Z"/>)~"), {64, 256, 1024}, {}},
         {"a fill's two subpaths meeting exactly", icon(R"~(<path d="M4 4H20V11L4 10ZM4 10L20 11V20H4Z"/>)~"), {64, 256, 1024}, {}},
+        // A 4:3 flag's field, its canton and a white cross along its top edge (vg's, cut down),
+        // in a square picture: at sizes leaving the edge an eighth of a row (255, 1,199 px) the
+        // page leaves that row clear and librsvg covers it by an eighth with each layer, 52
+        // levels darker than the white below (29 and 147 pixels); at 1,192 px the edge falls
+        // between rows (alike). Near misses drawn alike at those sizes: the canton and the cross
+        // alone (27 levels), and the same three layers leaving 0.14 of a row at 1,024 px.
+        {"a field, a canton and a white cross along a letterboxed edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#006" d="M0 0h640v480H0Z"/><path fill="#012169" d="M0 0h320v240H0Z"/><path fill="#fff" d="M120.5 0v240h80V0ZM0 80v80h320V80Z"/></svg>)~",
+         {64, 256, 1024, 1192}, {255, 1199}},
+        {"a canton and a white cross along a letterboxed edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#012169" d="M0 0h320v240H0Z"/><path fill="#fff" d="M120.5 0v240h80V0ZM0 80v80h320V80Z"/></svg>)~",
+         {64, 255, 256, 1024, 1199}, {}},
+        {"three layers along an edge leaving 0.14 of a row",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480.175"><path fill="#006" d="M0 0h640v480.175H0Z"/><path fill="#012169" d="M0 0h320v240.087H0Z"/><path fill="#fff" d="M120 0h80v240.087h-80Z"/></svg>)~",
+         {64, 256, 1024}, {}},
         // simple-icons' junit5: its ring two subpaths meeting along four sides and curves 0.001
         // unit apart (37 pixels at 1,024 px; the two pieces alone 21, 42 and 46 at 768, 1,536 and
         // 2,048 px).

@@ -1124,6 +1124,16 @@ public:
                 if (stripeBoxes_.size() < kStripeBoxes)
                     stripeBoxes_.push_back(*box);
             }
+        // Found by judging real files (raster_letterbox_edges.h): opaque boxes stacked along the view box's edges.
+        if (own.filled && !own.stroked && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn &&
+            !own.hidden && !own.invisible && !own.inText && !own.drawnByUse && doc_.rootBox && centredRoot_ &&
+            (name == "path" || name == "rect" || name == "polygon"))
+            if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.fillPaint))) {
+                for (const AxisBox& box : axisBoxes(element, own.ctm))
+                    noteEdgeLayers(edgeLayers_, box, *doc_.rootBox, *colour);
+                if (const auto outline = strokeOutline(element))
+                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour);
+            }
         noteThinAlpha(element, name, own);
         // Found by the differential hunt (raster_viewport_edges.h), noted with the thin strokes' bands.
         if (own.viewport && inherited.placedInViewport && own.inPlaceKnown && !own.notDrawn && (own.filled || own.stroked) &&
@@ -2917,6 +2927,7 @@ public:
         return bands;
     }
     const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
+    const std::vector<EdgeLayer>& edgeLayers() const { return edgeLayers_; }
     // Each hairline stroke's levels scaled by its contrast with the fills and the paper (along
     // its curves, with its own fill where it has one).
     std::vector<HairlineStroke> hairlineStrokes() const
@@ -3382,6 +3393,13 @@ private:
     std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
     std::vector<ThinFoldRow> thinFoldRows_;
     std::vector<HairlineStroke> hairlineStrokes_;
+    std::vector<EdgeLayer> edgeLayers_;
+    // The root's view box is centred in a picture of another aspect (as the page and librsvg
+    // both place it unless told otherwise).
+    bool centredRoot_ = [this] {
+        const std::string aspect(cssTrim(doc_.root->attr("preserveAspectRatio").value_or("")));
+        return aspect.empty() || aspect == "xMidYMid" || aspect == "xMidYMid meet";
+    }();
     PaintBelow paintBelow_; // (the fills met so far, for the thin outlines over them)
     // The stroke paints of hairline strokes, and the fills painted (as written).
     std::vector<std::string_view> hairlinePaints_, paintColours_;
@@ -3564,6 +3582,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.thinAlpha = walk.thinAlpha();
     route.hairEndPieces = walk.hairEndPieces();
     route.hairlineStrokes = walk.hairlineStrokes();
+    route.edgeLayers = walk.edgeLayers();
     measureHairlineNeighbours(route.hairlineStrokes);
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
@@ -3634,6 +3653,9 @@ bool RasterRoute::nativeAt(int width, int height) const
     if (sized && !hairlineStrokes.empty() &&
         hairlineRowsPart(hairlineStrokes, drawn, (width - userWidth * drawn) / 2, (height - userHeight * drawn) / 2,
                          width, height))
+        return false;
+    // Found by judging real files (raster_letterbox_edges.h): layers along an edge left an eighth of a row.
+    if (sized && letterboxEdgesPart(edgeLayers, userWidth, userHeight, width, height))
         return false;
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
