@@ -7,6 +7,7 @@
 #include "export/route/raster_closing_joins.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_stripe_gaps.h"
+#include "export/route/raster_subpath_seams.h"
 #include "export/route/raster_dashes.h"
 #include "export/route/raster_viewport_edges.h"
 #include "export/route/raster_extremes.h"
@@ -1124,6 +1125,11 @@ public:
             for (const auto& sliver : {horizontalSliver, curveAlongChord, thinFold})
                 if (const auto band = sliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                     thinStrokes_.push_back(*band);
+        // Found by judging real files (raster_subpath_seams.h): an opaque fill's subpaths meeting a hair apart, noted with the thin strokes' bands.
+        if (name == "path" && own.filled && !own.stroked && own.opaqueFill && own.opacity >= 1 && own.inPlaceKnown &&
+            !own.notDrawn && !own.inText)
+            if (const auto band = subpathSeam(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                thinStrokes_.push_back(*band);
         // Found by judging real files (raster_stripe_gaps.h): opaque boxes a hair apart, noted with the thin strokes' bands.
         if (own.filled && !own.stroked && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn &&
             !own.hidden && !own.invisible && !own.inText && !own.drawnByUse && (name == "path" || name == "rect" || name == "polygon"))
@@ -1133,6 +1139,16 @@ public:
                         thinStrokes_.push_back(*band);
                 if (stripeBoxes_.size() < kStripeBoxes)
                     stripeBoxes_.push_back(*box);
+            }
+        // Found by judging real files (raster_letterbox_edges.h): opaque boxes stacked along the view box's edges.
+        if (own.filled && !own.stroked && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn &&
+            !own.hidden && !own.invisible && !own.inText && !own.drawnByUse && doc_.rootBox && centredRoot_ &&
+            (name == "path" || name == "rect" || name == "polygon"))
+            if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.fillPaint))) {
+                for (const AxisBox& box : axisBoxes(element, own.ctm))
+                    noteEdgeLayers(edgeLayers_, box, *doc_.rootBox, *colour);
+                if (const auto outline = strokeOutline(element))
+                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour);
             }
         noteThinAlpha(element, name, own);
         // Found by the differential hunt (raster_viewport_edges.h), noted with the thin strokes' bands.
@@ -2950,6 +2966,7 @@ public:
         return bands;
     }
     const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
+    const std::vector<EdgeLayer>& edgeLayers() const { return edgeLayers_; }
     // Each hairline stroke's levels scaled by its contrast with the fills and the paper (along
     // its curves, with its own fill where it has one).
     std::vector<HairlineStroke> hairlineStrokes() const
@@ -3415,6 +3432,13 @@ private:
     std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
     std::vector<ThinFoldRow> thinFoldRows_;
     std::vector<HairlineStroke> hairlineStrokes_;
+    std::vector<EdgeLayer> edgeLayers_;
+    // The root's view box is centred in a picture of another aspect (as the page and librsvg
+    // both place it unless told otherwise).
+    bool centredRoot_ = [this] {
+        const std::string aspect(cssTrim(doc_.root->attr("preserveAspectRatio").value_or("")));
+        return aspect.empty() || aspect == "xMidYMid" || aspect == "xMidYMid meet";
+    }();
     PaintBelow paintBelow_; // (the fills met so far, for the thin outlines over them)
     // The stroke paints of hairline strokes, and the fills painted (as written).
     std::vector<std::string_view> hairlinePaints_, paintColours_;
@@ -3599,6 +3623,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.thinAlpha = walk.thinAlpha();
     route.hairEndPieces = walk.hairEndPieces();
     route.hairlineStrokes = walk.hairlineStrokes();
+    route.edgeLayers = walk.edgeLayers();
     measureHairlineNeighbours(route.hairlineStrokes);
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
@@ -3669,6 +3694,9 @@ bool RasterRoute::nativeAt(int width, int height) const
     if (sized && !hairlineStrokes.empty() &&
         hairlineRowsPart(hairlineStrokes, drawn, (width - userWidth * drawn) / 2, (height - userHeight * drawn) / 2,
                          width, height))
+        return false;
+    // Found by judging real files (raster_letterbox_edges.h): layers along an edge left an eighth of a row.
+    if (sized && letterboxEdgesPart(edgeLayers, userWidth, userHeight, width, height))
         return false;
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
