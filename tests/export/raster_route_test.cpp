@@ -227,8 +227,12 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     // document-revert, document-page-setup, each drawn unlike; user-trash from 1,366 px and
     // dialog-warning from 2,149 px, at corners, drawn alike up to 5,120 px; and
     // accessories-screenshot-tool's round joins closing its scissor's rings, which librsvg
-    // mitres, from 2,066 px: drawn unlike from 2,432 px).
-    EXPECT_GE(native * 1000, files.size() * 972) << native << " of " << files.size() << " on librsvg;" << routed;
+    // mitres, from 2,066 px: drawn unlike from 2,432 px). 384 since narrower closing joins
+    // count where they show on the paint beneath: document-properties, preferences-desktop-font
+    // and security-high, drawn unlike from 3,072, 1,536 and 2,048 px; color-picker from 507 px,
+    // unlike at 1,536 and 3,072 px; computer-laptop from 2,954 px, alike to 6,144 px, its
+    // join under another outline).
+    EXPECT_GE(native * 1000, files.size() * 960) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
 // Two editor-made files of shapes clipped by their own outline, as PDF imports write them.
