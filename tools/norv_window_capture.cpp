@@ -39,7 +39,8 @@
 // inspector and the element tree open and the raw editor closed; "remapped" the same with
 // the palette's most used colour remapped to #e01b24 and its last colour hidden. "panels"
 // selects the element NORV_CAPTURE_NODE names ("circle#1"), when set, so the node editor shows
-// it, and types NORV_CAPTURE_NODE_FILL into its Fill row when that is set.
+// it, and types NORV_CAPTURE_NODE_FILL into its Fill row when that is set. NORV_CAPTURE_ZOOM
+// (a factor: 8 for 800 %) zooms the document in, in every state that shows one.
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
@@ -255,6 +256,10 @@ int main(int argc, char** argv)
             model.load(paths.first());
             QTimer::singleShot(6000, &app, [&app] { app.openWindow(norv::kExportWindowID); });
         }
+        // NORV_CAPTURE_ZOOM=factor zooms the document once it is in (a small icon drawn large
+        // enough to tell its colours).
+        if (const double zoom = qEnvironmentVariable("NORV_CAPTURE_ZOOM").toDouble(); zoom > 0)
+            QTimer::singleShot(4500, &app, [&model, zoom] { model.setZoom(zoom); });
         // The appearance switched while the window shows (the raw editor closed during the
         // switch and opened again with NORV_CAPTURE_SWITCH_CLOSED=1), as Settings does.
         if (const QString to = qEnvironmentVariable("NORV_CAPTURE_SWITCH"); !to.isEmpty()) {

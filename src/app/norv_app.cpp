@@ -180,9 +180,10 @@ NorvApp::NorvApp(QApplication& app, NorvAppServices services) : QObject(nullptr)
     if (deferredCanvas_) {
         // The module opens and the page starts after the window's first paint; a model that
         // needs the page before the window shows (no window to paint) gets it at once.
-        // The area paints itself only where its opaque checkerboard leaves it uncovered.
+        // The area paints itself only where its opaque layers leave it uncovered.
         area->installEventFilter(this);
-        area->background()->installEventFilter(this);
+        for (QWidget* layer : area->paintedLayers())
+            layer->installEventFilter(this);
         deferredCanvas_->onFirstWait = [this] {
             if (!mainWindow_ || !mainWindow_->isVisible())
                 QTimer::singleShot(0, this, &NorvApp::startLiveCanvas);
@@ -219,7 +220,8 @@ NorvApp::~NorvApp()
 bool NorvApp::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::Paint && !livePageWanted_ && mainWindow_ &&
-        (watched == mainWindow_->content()->canvasArea() || watched == mainWindow_->content()->canvasArea()->background())) {
+        (watched == mainWindow_->content()->canvasArea() ||
+         mainWindow_->content()->canvasArea()->paintedLayers().contains(qobject_cast<QWidget*>(watched)))) {
         // Painted now, on screen once this turn of the event loop has flushed the window.
         QTimer::singleShot(0, this, &NorvApp::canvasAreaPainted);
     }

@@ -272,8 +272,9 @@ QStringList hiddenColors(const std::vector<PaletteEntry>& entries)
 {
     QStringList colors;
     for (const PaletteEntry& entry : entries) {
+        // The page shows the mapped text: a remapped row's elements are painted in its target.
         if (entry.hidden)
-            colors += entryColors(entry);
+            colors += entry.target ? QStringList{*entry.target} : entryColors(entry);
     }
     return colors;
 }

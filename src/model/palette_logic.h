@@ -84,7 +84,8 @@ std::optional<QString> normalizedTarget(const std::optional<QString>& input, con
 std::optional<QString> invertedColor(const QString& source);
 std::optional<QString> desaturatedColor(const QString& source);
 
-// The colours to hide on the canvas: every colour of every hidden row, in row order.
+// The colours to hide on the canvas, which shows the mapped text: every colour of every hidden
+// row (its target instead when it has one), in row order.
 QStringList hiddenColors(const std::vector<PaletteEntry>& entries);
 
 // The rows filtered by the search text (substring of source, target or token name, all

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QProcessEnvironment>
 #include <QRandomGenerator>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@
 #include "model/export/export_environment.h"
 #include "model/preferences.h"
 #include "ui/canvas/canvas_area.h"
+#include "ui/canvas/canvas_busy.h"
 #include "ui/inspector/palette_list.h"
 #include "ui/inspector/palette_row.h"
 #include "ui/main/content_view.h"
@@ -319,6 +321,35 @@ TEST_F(CanvasModuleStart, AModuleThatCannotBeOpenedSaysSoInTheCanvasAreaAndTheRe
         ASSERT_TRUE(waitUntil([&] { return webError.has_value(); }));
         EXPECT_TRUE(webError->startsWith(c.says)) << webError->toStdString();
 
+        app.reset();
+    }
+}
+
+// A first document that does not parse shows its note where the checkerboard would be: the
+// window's first paint over it still sets the module loading, so the model's load reaches a
+// canvas and ends (here with the module's failure) instead of waiting, "Drawing…", for ever.
+TEST_F(CanvasModuleStart, AFirstDocumentThatDoesNotParseStillStartsTheCanvasAndItsWaitEnds)
+{
+    for (const bool paintedEmptyFirst : {false, true}) {
+        SCOPED_TRACE(paintedEmptyFirst ? "opened from the empty state" : "opened before the window painted");
+        HeldOpening opening;
+        auto module = std::make_shared<CanvasModule>(opening.opener());
+        NorvApp& norv = makeApp(module);
+        const QString path = writeFile(QStringLiteral("broken.svg"), QStringLiteral("<<oops ") + kTwoColours);
+        norv.showMainWindow();
+        if (paintedEmptyFirst) {
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&norv.mainWindow()));
+            drainEvents();
+        }
+        norv.commands().openExternal({QUrl::fromLocalFile(path)});
+        ASSERT_TRUE(waitUntil([&] { return norv.model().parseError().has_value(); }));
+        EXPECT_TRUE(waitUntil([&] { return module->state() == CanvasModule::State::loading; }))
+            << "the canvas never started under the note";
+        opening.release(CanvasModuleError(CanvasModuleError::Kind::missing, QStringLiteral("(held)")));
+        EXPECT_TRUE(waitUntil([&] { return !norv.model().canvasBusy(); })) << "the canvas stays busy";
+        auto* sign = area()->findChild<CanvasBusyIndicator*>();
+        ASSERT_NE(sign, nullptr);
+        EXPECT_FALSE(sign->isVisibleTo(area()));
         app.reset();
     }
 }

@@ -1652,6 +1652,51 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a grey frame half a pixel wide on white",
          R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#fff" fill-rule="evenodd" stroke="#adb5bd" stroke-width="1.1" d="M.5.5h638.9v478.9H.5z"/></svg>)",
          {256, 276}, {}},
+        // Hairlines along a diagonal: each row meets the line at the same offset, so a line between
+        // two pixels' centres parts along its whole run (0.3 unit black, 0.8 px at 64 px, its
+        // offset 0.5 px: 94 pixels visibly off; 3.2 px at 256 px alike). The hunt's: a grey line
+        // under skewY(26), 45° once skewed (28 pixels at 64 px). Near misses, alike: the line
+        // through pixels' corners, 0.1 unit wide, at half opacity, or turned 42°.
+        {"a hairline along a diagonal between pixels' centres",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><line x1="3.1875" y1="3" x2="21.1875" y2="21" stroke="#000" stroke-width="0.3"/></svg>)",
+         {256}, {64}},
+        // Thinner, librsvg covers the pixels a little more than the band's area: 0.13 unit
+        // (0.35 px), 0.3 px across from pixels' centres, 46 pixels visibly off at 64 px.
+        {"a diagonal hairline a third of a pixel wide",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><line x1="3.2625" y1="3" x2="21.2625" y2="21" stroke="#000" stroke-width="0.13"/></svg>)",
+         {256}, {64}},
+        {"2606-1515",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><line x1="14.52" y1="4" x2="5.496" y2="17.606" stroke="#333333" stroke-width="0.30000000000000004" transform="skewY(26)"/></svg>)~",
+         {256}, {64}},
+        {"a diagonal hairline through pixels' corners",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><line x1="3.375" y1="3" x2="21.375" y2="21" stroke="#000" stroke-width="0.3"/></svg>)",
+         {64, 256}, {}},
+        {"a diagonal hairline a quarter of a pixel wide",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><line x1="3.1875" y1="3" x2="21.1875" y2="21" stroke="#000" stroke-width="0.1"/></svg>)",
+         {64, 256}, {}},
+        {"a diagonal hairline at half opacity",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><line x1="3.1875" y1="3" x2="21.1875" y2="21" stroke="#000" stroke-width="0.3" stroke-opacity="0.5"/></svg>)",
+         {64, 256}, {}},
+        {"a hairline turned 42°",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><line x1="3.1875" y1="3" x2="18.0504" y2="16.3826" stroke="#000" stroke-width="0.3"/></svg>)",
+         {64, 256}, {}},
+        // A stroke's width declared by a style rule or a style attribute over a presentation
+        // attribute's: the declaration's is the stroke's. The hunt's: a line run back along
+        // itself 0.549 wide by an id's rule, 4 by its attribute (0.73 px at 64 px: 128 pixels
+        // visibly off), and the same in a style attribute. Near misses, alike: the rule's width
+        // the wider, and a rule whose selector does not reach the line (its attribute's 4 units).
+        {"2705-1280",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0,0,4.8e1 2.4e1" width="24" height="24"><style>g .a1{fill:#36c8}.a1.b2{fill:#e0a030;stroke:rgba(20,40,160,0.6)}#i3{stroke-width:0.549}rect{fill-opacity:0.663}.b2{fill:#33aa55 !important}</style><path d="M48,0H0V0H0Z" stroke-width="4" class="a1 b2" id="i3"/></svg>)~",
+         {256}, {64}},
+        {"a thin stroke width in a style attribute over a wide one",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><path d="M48 0H0Z" stroke-width="4" style="stroke-width:0.549" stroke="#000"/></svg>)",
+         {256}, {64}},
+        {"a wide stroke width in a style rule over a thin one",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><style>#i3{stroke-width:4}</style><path d="M48 0H0Z" stroke-width="0.549" id="i3" stroke="#000"/></svg>)",
+         {64, 256}, {}},
+        {"a thin stroke width in a style rule that does not reach the line",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 48 24" width="24" height="24"><style>g #i3{stroke-width:0.549}</style><path d="M48 0H0Z" stroke-width="4" id="i3" stroke="#000"/></svg>)",
+         {64, 256}, {}},
         // A stroke wholly outside a nested viewport (view box at half scale) whose side runs
         // along the viewport's edge, a third of a pixel off the grid: the canvas leaves a sliver
         // in the pixels the edge cuts (a line's side and a rectangle's, 3 units long: 64 pixels

@@ -2,6 +2,7 @@
 // dirty and schedule the snapshot, and what reaches the canvas page.
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 
 #include "feature_fixture.h"
@@ -154,6 +155,28 @@ TEST_F(PaletteTest, HidingSendsTheHiddenColoursWithoutReloading)
     EXPECT_EQ(canvas->calls, (QStringList{"hide #ff0000,#0000ff", "hide #ff0000,#0000ff"}));
     EXPECT_TRUE(m.isDirty());
     EXPECT_TRUE(m.applyMappings(kDoc) == kDoc) << "hidden flags never change the mapped document";
+}
+
+// The page shows the remapped text: a row both remapped and hidden is hidden where that text
+// paints it, in its target (before, the page was told to hide the source, which it no longer
+// paints, and the row's colour stayed on the canvas under a crossed-out eye).
+TEST_F(PaletteTest, ARemappedRowThatIsHiddenIsHiddenInTheColourThePageShowsIt)
+{
+    for (const bool hideFirst : {false, true}) {
+        SCOPED_TRACE(hideFirst ? "hidden, then remapped" : "remapped, then hidden");
+        TestModel& m = loaded();
+        if (hideFirst)
+            m.setHidden(QStringLiteral("#ff0000"), true);
+        m.setTarget(QStringLiteral("#ff0000"), QStringLiteral("#00ff00"));
+        if (!hideFirst)
+            m.setHidden(QStringLiteral("#ff0000"), true);
+        settle();
+        ASSERT_FALSE(pageLoads().isEmpty());
+        EXPECT_TRUE(pageLoads().last().contains(QStringLiteral(R"(fill="#00ff00")")));
+        const QStringList hides = canvas->calls.filter(QRegularExpression(QStringLiteral("^hide ")));
+        ASSERT_FALSE(hides.isEmpty()) << canvas->calls.join(u'\n').toStdString();
+        EXPECT_TRUE(hides.last().mid(5).split(u',').contains(QStringLiteral("#00ff00"))) << hides.last().toStdString();
+    }
 }
 
 TEST_F(PaletteTest, ResetAllClearsTargetsAndHiddenFlagsThenShowsEverything)
@@ -329,7 +352,8 @@ TEST_F(PaletteTest, GroupingMergesSimilarColoursAndTargetsThemTogether)
     EXPECT_EQ(mapped.count(QStringLiteral("#000000")), 3);
     m.setHidden(QStringLiteral("#ff0000"), true);
     settle();
-    EXPECT_EQ(canvas->calls.last(), QStringLiteral("hide #ff0000,#fe0101"));
+    // The whole group is painted in its target on the page.
+    EXPECT_EQ(canvas->calls.last(), QStringLiteral("hide #000000"));
 
     // Ungrouping gives every member the group's decisions.
     m.toggleGroupSimilar();

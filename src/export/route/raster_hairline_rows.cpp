@@ -52,6 +52,19 @@ constexpr double kAloneMargin = 1;
 constexpr std::size_t kMostPiecesPaired = 5000;
 // The page's hairline rows come out a level under the box's share.
 constexpr double kPageRowLoss = 1;
+// A straight piece is laid as a diagonal while its smaller run is at least this share of its
+// larger (within 6.3° of 45°; measured parting within 0.5°, the drift laid pixel by pixel).
+constexpr double kDiagonalSlope = 0.8;
+// librsvg covers a thin diagonal's pixels by this much more than the band's area (drawn: 93
+// and 102 of 255 where the area gives 87 and 96, lines 0.35 and 0.53 px wide)...
+constexpr double kDiagonalLibrsvgGain = 1.06;
+// ...and diagonals are told from this many levels under the judge's channel. Of 33 measured
+// lines that part, the estimate so misses none (by the area alone and two levels under the
+// channel it missed three, 0.35 and 0.53 px wide); it counts 51 of 213 alike ones, each
+// within a few pixels of the judge's count or a few levels of its channel.
+constexpr double kDiagonalMargin = 1;
+// ...and from more than the judge's count of pixels.
+constexpr int kJudgePixels = 20;
 
 // What a pixel of a row holds on each engine, in levels of a channel.
 struct Entry {
@@ -99,6 +112,105 @@ void merge(std::vector<Entry>& row)
         }
     }
     row.resize(out);
+}
+
+// A straight piece in pixels, as it is laid: along the axis it runs most along (x when
+// `alongX`), from `a0` by `da`, across it from `b0` by `db`.
+struct Run {
+    bool alongX = true;
+    double a0 = 0, b0 = 0, da = 0, db = 0;
+};
+
+Run runOf(double x0, double y0, double x1, double y1)
+{
+    const double dx = x1 - x0, dy = y1 - y0;
+    const bool alongX = std::abs(dx) >= std::abs(dy);
+    return {alongX, alongX ? x0 : y0, alongX ? y0 : x0, alongX ? dx : dy, alongX ? dy : dx};
+}
+
+// Calls `at(i, across)` for each pixel i along the run whose centre it passes (a shared end
+// counted once), `across` where it crosses that centre, in a picture `extent` pixels along.
+template <class At>
+void eachCentre(const Run& run, double extent, const At& at)
+{
+    if (run.da == 0)
+        return;
+    const double low = std::min(run.a0, run.a0 + run.da), high = std::max(run.a0, run.a0 + run.da);
+    const auto first = static_cast<std::int64_t>(std::max(0.0, std::ceil(std::max(low, -1.0) - 0.5)));
+    const double last = std::min(high, extent + 1);
+    for (std::int64_t i = first; i + 0.5 < last; ++i) {
+        const double centre = i + 0.5;
+        if (centre < low || i >= extent)
+            continue;
+        at(i, run.b0 + (centre - run.a0) * run.db / run.da);
+    }
+}
+
+// How many pixels of `picture` lie more than `channel` outside the other engine's 3 × 3
+// neighbourhood (the larger count of either engine's).
+int picturesOff(Picture& picture, double channel)
+{
+    std::vector<std::size_t> touched;
+    for (std::size_t y = 0; y < picture.size(); ++y)
+        if (!picture[y].empty()) {
+            merge(picture[y]);
+            touched.push_back(y);
+        }
+    int pageOff = 0, librsvgOff = 0;
+    for (const std::size_t y : touched) {
+        for (const Entry& mine : picture[y]) {
+            float pageLow = 255, pageHigh = 0, librsvgLow = 255, librsvgHigh = 0;
+            int seen = 0;
+            for (std::size_t ny = y > 0 ? y - 1 : 0; ny <= y + 1 && ny < picture.size(); ++ny) {
+                const std::vector<Entry>& row = picture[ny];
+                auto it = std::lower_bound(row.begin(), row.end(), mine.x - 1,
+                                           [](const Entry& e, std::int32_t x) { return e.x < x; });
+                for (; it != row.end() && it->x <= mine.x + 1; ++it, ++seen) {
+                    pageLow = std::min(pageLow, std::min(it->page, 255.0f));
+                    pageHigh = std::max(pageHigh, std::min(it->page, 255.0f));
+                    librsvgLow = std::min(librsvgLow, std::min(it->librsvg, 255.0f));
+                    librsvgHigh = std::max(librsvgHigh, std::min(it->librsvg, 255.0f));
+                }
+            }
+            // (A neighbour untouched holds nothing on either.)
+            if (seen < 9)
+                pageLow = librsvgLow = 0;
+            const double page = std::min(mine.page, 255.0f), librsvg = std::min(mine.librsvg, 255.0f);
+            pageOff += page > librsvgHigh + channel || page < librsvgLow - channel;
+            librsvgOff += librsvg > pageHigh + channel || librsvg < pageLow - channel;
+        }
+    }
+    return std::max(pageOff, librsvgOff);
+}
+
+// The area of the unit pixel at (`px`, `py`) where n · p <= t (n of unit length).
+double pixelBelow(double px, double py, double nx, double ny, double t)
+{
+    const std::array<std::array<double, 2>, 4> square{{{px, py}, {px + 1, py}, {px + 1, py + 1}, {px, py + 1}}};
+    std::array<std::array<double, 2>, 8> kept{};
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto& a = square[k];
+        const auto& b = square[(k + 1) % 4];
+        const double da = nx * a[0] + ny * a[1] - t, db = nx * b[0] + ny * b[1] - t;
+        if (da <= 0)
+            kept[n++] = a;
+        if ((da < 0) != (db < 0) && da != db) {
+            const double u = da / (da - db);
+            kept[n++] = {a[0] + u * (b[0] - a[0]), a[1] + u * (b[1] - a[1])};
+        }
+    }
+    double area = 0;
+    for (std::size_t k = 0; k < n; ++k)
+        area += kept[k][0] * kept[(k + 1) % n][1] - kept[(k + 1) % n][0] * kept[k][1];
+    return std::clamp(std::abs(area) / 2, 0.0, 1.0);
+}
+
+// The page's measure of a vector's length (the larger part and half the smaller).
+double pageLength(double x, double y)
+{
+    const double a = std::abs(x), b = std::abs(y);
+    return std::max(a, b) + std::min(a, b) / 2;
 }
 
 } // namespace
@@ -159,6 +271,12 @@ double hairlineCurveContrast(std::string_view stroke, std::string_view ownFill,
     return hairlineContrast(stroke, fills);
 }
 
+bool hairlineDiagonal(double dx, double dy)
+{
+    const double a = std::abs(dx), b = std::abs(dy);
+    return std::max(a, b) > 0 && std::min(a, b) >= kDiagonalSlope * std::max(a, b);
+}
+
 HairlineStroke hairlineStroke(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX,
                               double originY, double width, double alpha, double boxWidth, double boxHeight)
 {
@@ -169,6 +287,9 @@ HairlineStroke hairlineStroke(const std::vector<Subpath>& outline, const std::ar
     const auto place = [&](double x, double y) {
         return std::array<double, 2>{ctm[0] * x + ctm[2] * y + ctm[4] - originX, ctm[1] * x + ctm[3] * y + ctm[5] - originY};
     };
+    const double across = pageLength(ctm[0] * width, ctm[1] * width), down = pageLength(ctm[2] * width, ctm[3] * width);
+    stroke.pageWidth = (across + down) / 2;
+    stroke.pageWidest = std::max(across, down);
     // Straight pieces nearly along an axis only: where a hairline's rows part from the band's
     // along a whole run (a curve's or a slant's pixels each meet it otherwise).
     for (const Subpath& subpath : outline)
@@ -186,6 +307,9 @@ HairlineStroke hairlineStroke(const std::vector<Subpath>& outline, const std::ar
             const double dx = std::abs(to[0] - from[0]), dy = std::abs(to[1] - from[1]);
             if (std::min(dx, dy) <= kNearAxisSlope * std::max(dx, dy) && std::max(dx, dy) > 0)
                 stroke.segments.push_back({from[0], from[1], to[0], to[1]});
+            // (librsvg's band: the stroke's area over the piece's length in the root.)
+            else if (hairlineDiagonal(dx, dy) && piece.length > 0)
+                stroke.diagonals.push_back({from[0], from[1], to[0], to[1], width * det * piece.length / std::hypot(dx, dy)});
         }
     return stroke;
 }
@@ -249,62 +373,74 @@ int hairlineRowsOff(const std::vector<HairlineStroke>& strokes, double scale, do
         for (const HairlineSegment& s : stroke.segments) {
             if (!alone && s.near * scale > kNeighbourPixels)
                 continue;
-            const double x0 = s.x0 * scale + left, y0 = s.y0 * scale + top;
-            const double x1 = s.x1 * scale + left, y1 = s.y1 * scale + top;
-            const double dx = x1 - x0, dy = y1 - y0;
-            const bool alongX = std::abs(dx) >= std::abs(dy);
-            const double a0 = alongX ? x0 : y0, a1 = alongX ? x1 : y1;
-            const double b0 = alongX ? y0 : x0, da = alongX ? dx : dy, db = alongX ? dy : dx;
-            if (da == 0)
+            const Run run = runOf(s.x0 * scale + left, s.y0 * scale + top, s.x1 * scale + left, s.y1 * scale + top);
+            if (run.da == 0)
                 continue;
             // Across the way it runs, librsvg's band holds the width stretched by its slope.
-            const double band = w * std::hypot(dx, dy) / std::abs(da);
-            const double low = std::min(a0, a1), high = std::max(a0, a1);
-            // Each pixel along whose centre the segment passes (a shared end counted once).
-            const double extent = alongX ? width : height;
-            const auto first = static_cast<std::int64_t>(std::max(0.0, std::ceil(std::max(low, -1.0) - 0.5)));
-            const double last = std::min(high, extent + 1);
-            for (std::int64_t i = first; i + 0.5 < last; ++i) {
-                const double centre = i + 0.5;
-                if (centre < low || i >= extent)
-                    continue;
-                const double across = b0 + (centre - a0) * db / da;
-                addBand(picture, alongX, i, across - 0.5, across + 0.5, stroke.levels * w, true, width, height);
-                addBand(picture, alongX, i, across - band / 2, across + band / 2, stroke.levels, false, width, height);
-            }
+            const double band = w * std::hypot(run.da, run.db) / std::abs(run.da);
+            eachCentre(run, run.alongX ? width : height, [&](std::int64_t i, double across) {
+                addBand(picture, run.alongX, i, across - 0.5, across + 0.5, stroke.levels * w, true, width, height);
+                addBand(picture, run.alongX, i, across - band / 2, across + band / 2, stroke.levels, false, width, height);
+            });
         }
     }
-    std::vector<std::size_t> touched;
-    for (std::size_t y = 0; y < picture.size(); ++y)
-        if (!picture[y].empty()) {
-            merge(picture[y]);
-            touched.push_back(y);
-        }
-    int pageOff = 0, librsvgOff = 0;
-    for (const std::size_t y : touched) {
-        for (const Entry& mine : picture[y]) {
-            float pageLow = 255, pageHigh = 0, librsvgLow = 255, librsvgHigh = 0;
-            int seen = 0;
-            for (std::size_t ny = y > 0 ? y - 1 : 0; ny <= y + 1 && ny < picture.size(); ++ny) {
-                const std::vector<Entry>& row = picture[ny];
-                auto it = std::lower_bound(row.begin(), row.end(), mine.x - 1,
-                                           [](const Entry& e, std::int32_t x) { return e.x < x; });
-                for (; it != row.end() && it->x <= mine.x + 1; ++it, ++seen) {
-                    pageLow = std::min(pageLow, std::min(it->page, 255.0f));
-                    pageHigh = std::max(pageHigh, std::min(it->page, 255.0f));
-                    librsvgLow = std::min(librsvgLow, std::min(it->librsvg, 255.0f));
-                    librsvgHigh = std::max(librsvgHigh, std::min(it->librsvg, 255.0f));
+    return picturesOff(picture, kJudgeChannel);
+}
+
+int hairlineDiagonalsOff(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,
+                         int height)
+{
+    const double channel = kJudgeChannel - kDiagonalMargin;
+    const auto counts = [scale, channel](const HairlineStroke& stroke) {
+        return !stroke.diagonals.empty() && stroke.pageWidest * scale <= 1 &&
+               stroke.levels * stroke.pageWidth * scale > channel;
+    };
+    if (width <= 0 || height <= 0 || std::none_of(strokes.begin(), strokes.end(), counts))
+        return 0;
+    // Each stroke alone, its pixels counted by the share of its diagonals that stand apart
+    // from the paint beside them (read out to a pixel and a half).
+    Picture picture(static_cast<std::size_t>(height));
+    double off = 0;
+    for (const HairlineStroke& stroke : strokes) {
+        if (!counts(stroke))
+            continue;
+        std::size_t reach = 0;
+        while (reach + 1 < kSideReaches && kSideReach[reach] * stroke.width * scale < kSideReachPixels)
+            ++reach;
+        if (!(stroke.diagonalShares[reach] > 0))
+            continue;
+        for (const HairlineDiagonal& d : stroke.diagonals) {
+            const double x0 = d.x0 * scale + left, y0 = d.y0 * scale + top;
+            const Run run = runOf(x0, y0, d.x1 * scale + left, d.y1 * scale + top);
+            const double length = std::hypot(run.da, run.db);
+            if (run.da == 0 || !(length > 0))
+                continue;
+            // The band's sides as n · p = c ± half, n across the piece.
+            const double nx = -(run.alongX ? run.db : run.da) / length, ny = (run.alongX ? run.da : run.db) / length;
+            const double c = nx * x0 + ny * y0, half = d.band * scale / 2;
+            // How far across a row (or column) the band spreads from where the piece crosses it.
+            const double spread = half * length / std::abs(run.da) + 1;
+            const double span = run.alongX ? height : width;
+            eachCentre(run, run.alongX ? width : height, [&](std::int64_t i, double across) {
+                addBand(picture, run.alongX, i, across - 0.5, across + 0.5, stroke.levels * stroke.pageWidth * scale,
+                        true, width, height);
+                const auto from = static_cast<std::int64_t>(std::max(0.0, std::floor(across - spread)));
+                const auto to = static_cast<std::int64_t>(std::min(span - 1, std::floor(across + spread)));
+                for (std::int64_t r = from; r <= to; ++r) {
+                    const double px = static_cast<double>(run.alongX ? i : r), py = static_cast<double>(run.alongX ? r : i);
+                    const double share = pixelBelow(px, py, nx, ny, c + half) - pixelBelow(px, py, nx, ny, c - half);
+                    if (share <= 0)
+                        continue;
+                    Entry e{static_cast<std::int32_t>(px), 0, static_cast<float>(share * stroke.levels * kDiagonalLibrsvgGain)};
+                    picture[static_cast<std::size_t>(py)].push_back(e);
                 }
-            }
-            // (A neighbour untouched holds nothing on either.)
-            if (seen < 9)
-                pageLow = librsvgLow = 0;
-            const double page = std::min(mine.page, 255.0f), librsvg = std::min(mine.librsvg, 255.0f);
-            pageOff += page > librsvgHigh + kJudgeChannel || page < librsvgLow - kJudgeChannel;
-            librsvgOff += librsvg > pageHigh + kJudgeChannel || librsvg < pageLow - kJudgeChannel;
+            });
         }
+        off += picturesOff(picture, channel) * stroke.diagonalShares[reach];
+        for (std::vector<Entry>& row : picture)
+            row.clear();
     }
-    return std::max(pageOff, librsvgOff);
+    return static_cast<int>(std::lround(off));
 }
 
 double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scale, bool sides)
@@ -352,7 +488,8 @@ bool hairlineCurvesPart(const std::vector<HairlineStroke>& strokes, double scale
 bool hairlineRowsPart(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,
                       int height)
 {
-    return hairlineRowsOff(strokes, scale, left, top, width, height) > kEstimatePixels;
+    return hairlineRowsOff(strokes, scale, left, top, width, height) > kEstimatePixels ||
+           hairlineDiagonalsOff(strokes, scale, left, top, width, height) > kJudgePixels;
 }
 
 } // namespace norv

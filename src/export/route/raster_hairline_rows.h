@@ -28,6 +28,19 @@
 // of the Virgin Islands, the Northern Marianas, the Cayman Islands, the British Virgin Islands,
 // Bhutan and Uganda draw their emblems' outlines so: 0.3 to 1 px wide, a few thousand pixels
 // long, 20 to 1,700 pixels visibly off.
+//
+// Straight pieces within a few degrees of a diagonal part otherwise again: along 45° every
+// row meets the line at the same offset, so where that offset puts the line between two
+// pixels' centres the whole run parts (the page splits the width's alpha between the two,
+// librsvg's band, a diagonal holding 1.41 times the width per row, gives each more). Measured
+// on black lines 18 units long at 64 px, moved by tenths of a pixel: 0.35 to 1 px wide, 46 to
+// 94 pixels visibly off where the offset lies 0.1 to 0.4 px from a pixel's centre or edge,
+// none where the line runs through pixels' corners; 0.27 px wide, at 0.7 of alpha or less, or
+// turned 42° or 48°, none (turned 44° or 46°, the offset drifts along the run: 0 to 33). A
+// skew that widens the band against the page's line parts the same (the hunt's 2606-1515: a
+// line 0.3 wide under skewY(26), 45° once skewed, 28 pixels at 64 px). Measured on the paper
+// only: a diagonal counts where the paint on both its sides stands apart from it (elementary's
+// pencils, outlined at 45° along gradient fills, 0.5 unit wide at 30 to 95 px, are alike).
 #include <array>
 #include <string_view>
 #include <vector>
@@ -47,8 +60,21 @@ struct HairlineSegment {
     // pixel's neighbourhood.
     double near = 1e300;
 };
+// A straight piece within a few degrees of a diagonal (in the root's units from the view box's
+// corner), with the width of librsvg's band across it there.
+struct HairlineDiagonal {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    double band = 0;
+};
 struct HairlineStroke {
     std::vector<HairlineSegment> segments;
+    std::vector<HairlineDiagonal> diagonals;
+    // The page's line: its alpha per pixel of scale (the mean of the width mapped along either
+    // axis, as the page measures lengths) and the most the width spans along an axis.
+    double pageWidth = 0, pageWidest = 0;
+    // The share of its diagonal pieces that stand apart from the paint on both sides, read out
+    // to each reach of kSideReach (1 where that is not told).
+    std::array<double, kSideReaches> diagonalShares{1, 1, 1, 1, 1, 1};
     // The length of its curves in the view box, in root units.
     double curves = 0;
     double width = 0;
@@ -65,6 +91,12 @@ struct HairlineStroke {
 
 // Curves part from this many levels of contrast.
 inline constexpr double kHairlineCurveLeastLevels = 160;
+// Diagonals part over paint this many levels apart from them (where they move a pixel by a
+// fifth of it at most, so by less than the judge's channel under it).
+inline constexpr double kHairlineDiagonalLeastLevels = 128;
+
+// Whether a straight piece running `dx` by `dy` is laid as a diagonal.
+bool hairlineDiagonal(double dx, double dy);
 
 // The stroke of `outline` (in its own units) placed by `ctm` into the root's, measured from
 // the view box's corner (`originX`, `originY`), `width` wide in its own units and painted at
@@ -105,7 +137,13 @@ double hairlineCurvesOff(const std::vector<HairlineStroke>& strokes, double scal
 // Whether those pixels may be more than the judge sees as alike.
 bool hairlineCurvesPart(const std::vector<HairlineStroke>& strokes, double scale);
 
-// Whether those pixels are more than the judge sees as alike.
+// How many pixels of such a picture the two models put more than the judge's channel apart
+// along the strokes' diagonal pieces no wider than a pixel there (each run's pixels laid by
+// its band's area in each, the page's line by its one-pixel box).
+int hairlineDiagonalsOff(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,
+                         int height);
+
+// Whether those pixels are more than the judge sees as alike, along the rows or the diagonals.
 bool hairlineRowsPart(const std::vector<HairlineStroke>& strokes, double scale, double left, double top, int width,
                       int height);
 

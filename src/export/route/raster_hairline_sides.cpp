@@ -146,19 +146,44 @@ PaintBelow::Shares PaintBelow::curveShares(const std::vector<Subpath>& outline, 
                                            double originX, double originY, double width,
                                            const std::array<int, 3>& colour, double alpha, double least) const
 {
+    return sideShares(outline, m, originX, originY, width, colour, alpha, least, nullptr, alpha * 255);
+}
+
+std::array<double, kSideReaches> PaintBelow::diagonalShares(const std::vector<Subpath>& outline,
+                                                            const std::array<double, 6>& m, double originX,
+                                                            double originY, double width,
+                                                            const std::array<int, 3>& colour, double alpha,
+                                                            double least, bool (*diagonal)(double dx, double dy)) const
+{
+    return sideShares(outline, m, originX, originY, width, colour, alpha, least, diagonal, 0).beside;
+}
+
+PaintBelow::Shares PaintBelow::sideShares(const std::vector<Subpath>& outline, const std::array<double, 6>& m,
+                                          double originX, double originY, double width,
+                                          const std::array<int, 3>& colour, double alpha, double least,
+                                          bool (*diagonal)(double dx, double dy), double untold) const
+{
     const auto place = [&](double x, double y) {
         return Point{m[0] * x + m[2] * y + m[4] - originX, m[1] * x + m[3] * y + m[5] - originY};
     };
     const auto levels = [&](const Met& side, bool lastApart) {
-        return side.colour && !(lastApart && side.last) ? alpha * channelDistance(colour, *side.colour) : alpha * 255;
+        return side.colour && !(lastApart && side.last) ? alpha * channelDistance(colour, *side.colour) : untold;
     };
-    const auto part = [least](double nearer) { return std::clamp((nearer - least) / (255 - least), 0.0, 1.0); };
+    // (Curves count by how far they stand apart; diagonals wholly from `least` on.)
+    const auto part = [least, diagonal](double nearer) {
+        return diagonal ? (nearer >= least ? 1.0 : 0.0) : std::clamp((nearer - least) / (255 - least), 0.0, 1.0);
+    };
     double weight = 0;
     Shares counted{};
     for (const Subpath& s : outline)
         for (const OutlinePiece& p : s.pieces) {
-            if (p.straight)
+            if (p.straight != (diagonal != nullptr))
                 continue;
+            if (diagonal) {
+                const Point a = place(p.x0, p.y0), b = place(p.x1, p.y1);
+                if (!diagonal(b[0] - a[0], b[1] - a[1]))
+                    continue;
+            }
             const std::optional<std::array<double, 8>> c = pieceCubic(p);
             for (int i = 0; i < kSamplesPerCurve; ++i) {
                 const double t = (i + 0.5) / kSamplesPerCurve;

@@ -47,11 +47,26 @@ public:
                        double originY, double width, const std::array<int, 3>& colour, double alpha,
                        double least) const;
 
+    // The same along the straight pieces that `diagonal` tells (their ends placed in the root's
+    // units), each counted whole where the paint on its nearer side stands `least` levels apart
+    // from it, a side not told counting nothing: a diagonal hairline is measured parting on
+    // the paper only, and along the edge of a fill of no single colour (a gradient's, as
+    // editors outline pencils at 45°) elementary's icons are drawn alike.
+    std::array<double, kSideReaches> diagonalShares(const std::vector<Subpath>& outline,
+                                                    const std::array<double, 6>& ctm, double originX, double originY,
+                                                    double width, const std::array<int, 3>& colour, double alpha,
+                                                    double least, bool (*diagonal)(double dx, double dy)) const;
+
     // The colour the fills met so far lay at a point (from the view box's corner), each over
     // those below, on nothing; nothing where a paint met there is not told.
     std::optional<ToldColour> toldAt(double x, double y) const;
 
 private:
+    // Both of the above: the pieces they count (`straight` ones told by `diagonal`, or curves),
+    // and what a side not told counts.
+    Shares sideShares(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX,
+                      double originY, double width, const std::array<int, 3>& colour, double alpha, double least,
+                      bool (*diagonal)(double dx, double dy), double untold) const;
     struct Layer {
         std::vector<std::vector<std::array<double, 2>>> rings;
         Extent box;

@@ -18,6 +18,7 @@
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_editor_files.h"
 #include "export/route/raster_extent.h"
+#include "export/route/raster_hair_closings.h"
 #include "export/route/raster_hair_cover.h"
 #include "export/route/raster_hairline_sides.h"
 #include "export/route/raster_hunted.h"
@@ -499,6 +500,9 @@ bool mediaDarkOnly(std::string_view prelude)
 struct SheetRule {
     std::string_view subject;
     std::vector<CSSDeclaration> declarations;
+    // Its selector is its subject alone, of a type, ids and classes: it matches exactly
+    // where mayMatch says.
+    bool sure = false;
 };
 
 // Whether the compound selector may match the element: its type, id, classes and
@@ -896,6 +900,7 @@ public:
         struct Given {
             std::string_view name, value;
             Written where;
+            bool sure = true; // (a declaration from a rule that may not match: false)
         };
         std::vector<Given> given;
         for (const SVGAttribute& attribute : element.attributes) {
@@ -925,7 +930,16 @@ public:
         for (const SheetRule& rule : rules_)
             if (mayMatch(rule.subject, element))
                 for (const CSSDeclaration& d : rule.declarations)
-                    given.push_back({d.name, d.value, Written::css});
+                    given.push_back({d.name, d.value, Written::css, rule.sure});
+        // Found by the differential hunt: a declaration surely given beats a presentation
+        // attribute, so a stroke width so declared is the stroke's (the widest of them is taken
+        // otherwise, and a thin stroke's rules would measure the attribute's).
+        const bool widthDeclared = std::any_of(given.begin(), given.end(), [](const Given& g) {
+            const std::optional<Length> width = g.name == "stroke-width" && g.where == Written::css && g.sure
+                                                    ? readLength(cssTrim(g.value))
+                                                    : std::nullopt;
+            return width && width->number >= 0 && userUnitsPer(width->unit) > 0;
+        });
 
         // The element's own font size first: its lengths in em are measured by it.
         for (const Given& g : given) {
@@ -997,6 +1011,8 @@ public:
                 return "a length in em with no font size given";
             if (own.sharesUnsure && usesUnit(g.value, CSSToken::Kind::percentage))
                 return "a percentage in a marker or in content measured by the bounding box";
+            if (widthDeclared && g.name == "stroke-width" && g.where == Written::attribute)
+                continue;
             if (Problem p = propertySemantics(element, name, g.name, g.value, own, inherited))
                 return p;
         }
@@ -1426,6 +1442,23 @@ private:
             else
                 noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
         }
+        // Found by judging real files (raster_hair_closings.h): a closing hair folded back along a side at a corner.
+        if (!own.roundJoins && !own.inClipPath && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha) {
+            const std::vector<ClosingHair> folded = foldedClosingHairs(
+                element, own.strokeWidth, own.miterLimit.value_or(4), !own.miterJoin, own.turned);
+            if (own.ctmKnown)
+                hairCover_.note(folded, own.ctm, own.stretch);
+            else
+                for (const ClosingHair& hair : folded)
+                    noteParting(hair.scale, own);
+        }
+        // Found by judging real files (raster_hair_closings.h): a closing hair at a corner, noted with the thin strokes' bands.
+        if (own.roundJoins && !own.inClipPath && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha)
+            for (const ScaleBand& band : cornerClosingHairBands(
+                     element, own.strokeWidth, own.miterLimit.value_or(4),
+                     own.ctmKnown ? std::optional(std::array{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}) : std::nullopt))
+                (own.drawnByUse ? usedThinStrokes_ : thinStrokes_)
+                    .push_back({band.from / own.stretch, band.upTo / std::max(own.shrink, 1e-300)});
         return std::nullopt;
     }
 
@@ -1616,7 +1649,7 @@ private:
         const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
         const double boxWidth = doc_.rootBox ? (*doc_.rootBox)[2] : 0, boxHeight = doc_.rootBox ? (*doc_.rootBox)[3] : 0;
         HairlineStroke stroke = hairlineStroke(outline, own.ctm, x, y, own.strokeWidth, alpha, boxWidth, boxHeight);
-        if (!stroke.segments.empty() || stroke.curves > 0) {
+        if (!stroke.segments.empty() || !stroke.diagonals.empty() || stroke.curves > 0) {
             if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.strokePaint));
                 colour && stroke.curves > 0 && own.ctmKnown && !own.drawnByUse) {
                 const double across = own.strokeWidth * std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
@@ -1625,6 +1658,12 @@ private:
                 stroke.sideShares = shares.beside;
                 // (Its own fill, when it has one, is the last paint met.)
                 stroke.sideSharesOwnApart = own.filled ? shares.ownApart : shares.beside;
+            }
+            if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.strokePaint));
+                colour && !stroke.diagonals.empty() && own.ctmKnown && !own.drawnByUse) {
+                const double across = own.strokeWidth * std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
+                stroke.diagonalShares = paintBelow_.diagonalShares(outline, own.ctm, x, y, across, *colour, alpha,
+                                                                   kHairlineDiagonalLeastLevels, hairlineDiagonal);
             }
             hairlineStrokes_.push_back(std::move(stroke));
             hairlinePaints_.push_back(own.strokePaint);
@@ -3486,7 +3525,9 @@ void readSheets(const std::vector<const SVGElement*>& styles, const Document& do
             for (const std::string_view selector : selectors) {
                 if ((out.problem = admitSelector(selector, entries)))
                     return;
-                out.rules.push_back({selectorSubject(selector), declarations});
+                const std::string_view subject = selectorSubject(selector);
+                out.rules.push_back({subject, declarations,
+                                     subject == cssTrim(selector) && subject.find_first_of("[:\\") == std::string_view::npos});
             }
             entries.use("style sheet rule");
             for (const CSSDeclaration& d : declarations) {

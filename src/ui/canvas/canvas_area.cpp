@@ -267,6 +267,11 @@ QWidget* CanvasArea::background() const
     return checkerboard_;
 }
 
+QWidgetList CanvasArea::paintedLayers() const
+{
+    return {checkerboard_, parseNote_};
+}
+
 void CanvasArea::setCoveredEdges(int leading, int trailing)
 {
     parseNote_->setCovered(leading, trailing);

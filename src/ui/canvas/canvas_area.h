@@ -68,6 +68,10 @@ public:
     // The checkerboard under everything the area shows (opaque: where it lies, the area
     // itself is not painted).
     QWidget* background() const;
+    // What the area paints over the canvas before any page is there: the checkerboard and,
+    // over it, the note of a text that does not parse (which then hides the checkerboard from
+    // every paint). A paint of the area shows in one of these or in the area itself.
+    QWidgetList paintedLayers() const;
 
     // How much of the canvas's leading and trailing edges the side panels cover: a note in
     // place of the drawing is centred in the rest.
