@@ -298,5 +298,44 @@ TEST(RasterRoute, OpaqueStripesAHairApartAreTheWebEnginesWhileTheGapIsATenthOfAP
     }
 }
 
+// A round join closing a subpath turned under 85°, which librsvg mitres: its wedge is shallow,
+// and shows only where the stroke stands apart from what lies beneath it (elementary's
+// highlights, white over near-white fills, are drawn alike at every size). The document is
+// the web engine's from the size its wedges show where the stroke's colour and the paint
+// beneath are told (one colour, or a linear gradient in user space) and differ by more than
+// the judge's 32 levels; otherwise it stays with librsvg.
+TEST(RasterRoute, ANarrowRoundJoinClosingASubpathIsTheWebEnginesWhereItsWedgeShowsOnWhatLiesBeneath)
+{
+    const struct {
+        const char* name;
+        std::string svg;
+        int nativeUpTo, webFrom; // webFrom 0: librsvg's at every size tried
+    } cases[] = {
+        // elementary's security-high (48): the shield's outline at half opacity closes turned
+        // 71° on nothing; 1 pixel off at 1,024 px, 23 at 2,048 (the file: 16 at 1,536, 36 at 2,048).
+        {"security-high's shield", R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><path d="m 6.5,9.5 17.5,-6 17.5,6 C 41.5,32 42,34.107702 24,44.500008 5.8134521,34 6.5,32 6.5,9.5 Z" opacity="0.5" fill="none" stroke="#555761" stroke-linecap="round" stroke-linejoin="round"/></svg>)~", 1024, 2048},
+        // elementary's preferences-desktop-font (32): a letter outlined black at 0.61 closes
+        // turned 71°; 12 pixels off at 1,024 px, 67 at 2,048.
+        {"preferences-desktop-font's letter", R"~(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32"><path d="M 8.5343285,6.50135 0.50132951,29.49865 H 5.7004274 l 1.6513009,-5.256045 h 8.2965447 l 1.651295,5.256045 H 22.49867 L 14.433979,6.50135 Z m 2.9740075,3.555089 2.989026,10.243467 H 8.5660213 Z" fill="#ccc" stroke="#000" stroke-opacity="0.61" stroke-width="1.0027" stroke-linejoin="round" stroke-miterlimit="3"/></svg>)~", 1024, 2048},
+        // As elementary's document-properties (24) does: a white gradient's stroke on a grey
+        // fill (43 levels apart), turned 50°; 11 pixels off at 2,048 px, 128 at 4,096.
+        {"a white gradient's outline on grey", R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><defs><linearGradient id="w"><stop offset="0" stop-color="#fff"/><stop offset="1" stop-color="#fff"/></linearGradient><linearGradient id="s" xlink:href="#w" gradientUnits="userSpaceOnUse" x1="18" y1="15" x2="24" y2="21"/></defs><rect x="2" y="6" width="20" height="16" fill="#d4d4d4"/><path d="M 12,12 L 15.857,16.596 L 6,18 L 6,12 Z" fill="none" stroke="url(#s)" stroke-linejoin="round"/></svg>)~", 1024, 4096},
+        // elementary's dialog-objects highlight on a dark fill: 22 pixels off at 2,048 px.
+        {"a highlight on a dark fill", R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="16" height="16"><defs><linearGradient id="h"><stop offset="0" style="stop-color:#ffffff;stop-opacity:1"/><stop offset="0.33465609" style="stop-color:#ffffff;stop-opacity:0.23529412"/><stop offset="0.75" style="stop-color:#ffffff;stop-opacity:0.15686275"/><stop offset="1" style="stop-color:#ffffff;stop-opacity:0.39215687"/></linearGradient><linearGradient id="f"><stop offset="0" stop-color="#3a3a3a"/><stop offset="1" stop-color="#d4d4d4"/></linearGradient><linearGradient id="hs" xlink:href="#h" x1="8" y1="1" x2="8" y2="7" gradientUnits="userSpaceOnUse" gradientTransform="matrix(0.86667492,0,0,1,1.0665984,8.0000052)"/><linearGradient id="fs" xlink:href="#f" gradientUnits="userSpaceOnUse" x1="8" y1="1" x2="8" y2="7" gradientTransform="matrix(0.86667492,0,0,1,1.0665984,8.0000052)"/></defs><path d="m 1.5,12 6.5,-3.5 6.5,3.5 -6.5,3.5 z" fill="url(#fs)" stroke="#555761" stroke-opacity="0.5" stroke-linejoin="round"/><path d="M 8,9.6367188 3.6113281,12 8,14.363281 12.388672,12 Z" fill="none" stroke="url(#hs)" stroke-linejoin="round"/></svg>)~", 512, 2048},
+        // Near misses drawn alike at 1,024 to 4,096 px: the highlight on its own light fill
+        // (5 levels apart, as the file), the shield on a fill of its colour, a white outline
+        // on a fill 15 levels darker.
+        {"dialog-objects' highlight", R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="16" height="16"><defs><linearGradient id="h"><stop offset="0" style="stop-color:#ffffff;stop-opacity:1"/><stop offset="0.33465609" style="stop-color:#ffffff;stop-opacity:0.23529412"/><stop offset="0.75" style="stop-color:#ffffff;stop-opacity:0.15686275"/><stop offset="1" style="stop-color:#ffffff;stop-opacity:0.39215687"/></linearGradient><linearGradient id="f"><stop offset="0" stop-color="#fafafa"/><stop offset="1" stop-color="#d4d4d4"/></linearGradient><linearGradient id="hs" xlink:href="#h" x1="8" y1="1" x2="8" y2="7" gradientUnits="userSpaceOnUse" gradientTransform="matrix(0.86667492,0,0,1,1.0665984,8.0000052)"/><linearGradient id="fs" xlink:href="#f" gradientUnits="userSpaceOnUse" x1="8" y1="1" x2="8" y2="7" gradientTransform="matrix(0.86667492,0,0,1,1.0665984,8.0000052)"/></defs><path d="m 1.5,12 6.5,-3.5 6.5,3.5 -6.5,3.5 z" fill="url(#fs)" stroke="#555761" stroke-opacity="0.5" stroke-linejoin="round"/><path d="M 8,9.6367188 3.6113281,12 8,14.363281 12.388672,12 Z" fill="none" stroke="url(#hs)" stroke-linejoin="round"/></svg>)~", 8192, 0},
+        {"the shield on its own colour", R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><rect x="2" y="2" width="44" height="44" fill="#555761"/><path d="m 6.5,9.5 17.5,-6 17.5,6 C 41.5,32 42,34.107702 24,44.500008 5.8134521,34 6.5,32 6.5,9.5 Z" opacity="0.5" fill="none" stroke="#555761" stroke-linecap="round" stroke-linejoin="round"/></svg>)~", 8192, 0},
+        {"a white outline on a near-white fill", R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><rect x="2" y="6" width="20" height="16" fill="#f0f0f0"/><path d="M 12,12 L 15.857,16.596 L 6,18 L 6,12 Z" fill="none" stroke="#fff" stroke-linejoin="round"/></svg>)~", 8192, 0},
+    };
+    for (const auto& c : cases) {
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        EXPECT_TRUE(route.nativeAt(c.nativeUpTo, c.nativeUpTo)) << c.name << ": " << route.reason;
+        if (c.webFrom)
+            EXPECT_FALSE(route.nativeAt(c.webFrom, c.webFrom)) << c.name;
+    }
+}
+
 } // namespace
 } // namespace norv

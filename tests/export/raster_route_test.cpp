@@ -232,8 +232,11 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     // mitres, from 2,066 px: drawn unlike from 2,432 px). Closing hairs at corners take three
     // more: folded back along a side, node-align-horizontal and object-to-path from 2,049 px
     // (unlike at 3,072 and 2,304 px); under round joins, color-picker from 640 px (unlike at
-    // 640 and from 1,280): 386.
-    EXPECT_GE(native * 1000, files.size() * 965) << native << " of " << files.size() << " on librsvg;" << routed;
+    // 640 and from 1,280): 386. Narrower round closing joins, counted where they show on the
+    // paint beneath, take four: document-properties, preferences-desktop-font and
+    // security-high, drawn unlike from 3,072, 1,536 and 2,048 px, and computer-laptop from
+    // 2,954 px, alike to 6,144, its join on another outline (color-picker leaves from 507 px).
+    EXPECT_GE(native * 1000, files.size() * 955) << native << " of " << files.size() << " on librsvg;" << routed;
 }
 
 namespace {
@@ -287,7 +290,8 @@ TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
 // its first side's line (the page notches the mitred corner once it keeps the hair: 8,066 and 4,095
 // pixels at 2,064 px, alike at 2,032 and 1,536), color-picker's band stops 5e-6 unit from its start
 // under round joins (librsvg adds a wedge: 139, 85, 809, 645 and 13,799 pixels at 640, 1,280,
-// 1,536, 3,072 and 6,144 px, though alike at 768 and 1,024, as the hair falls on cairo's grid).
+// 1,536, 3,072 and 6,144 px, though alike at 768 and 1,024, as the hair falls on cairo's grid;
+// its highlight's round closing join, white on grey, sends it from 507 px, alike at 512).
 TEST(RasterRoute, EditorFilesClosedByAHairAtACornerAreTheWebEnginesWhereDrawnUnlike)
 {
     const fs::path folder = sharedDir() / "data" / "editor-icons" / "elementary";
@@ -297,7 +301,7 @@ TEST(RasterRoute, EditorFilesClosedByAHairAtACornerAreTheWebEnginesWhereDrawnUnl
     } cases[] = {
         {"actions__16__node-align-horizontal.svg", {16, 256, 768, 1536}, {2064, 3072, 6144}},
         {"actions__16__object-to-path.svg", {16, 256, 1536, 2032}, {2064, 2304, 4096}},
-        {"actions__24__color-picker.svg", {16, 256, 512}, {640, 1280, 1536, 3072, 6144}},
+        {"actions__24__color-picker.svg", {16, 256, 500}, {640, 1280, 1536, 3072, 6144}},
     };
     for (const auto& c : cases) {
         if (!fs::exists(folder / c.file))

@@ -1098,13 +1098,15 @@ public:
         if (name == "path" && own.stroked)
             if (Problem p = curveCusps(element, own))
                 return p;
+        notePaintBelow(element, name, own);
         // Found by the differential hunt (raster_closing_joins.h): a round join closing a subpath,
         // judged as the closing hairs are once what is painted above it is known; the wedges
         // of all the joins placed so far show together.
         if ((name == "path" || name == "rect" || name == "polygon") && own.stroked && own.roundJoins && !own.dashed &&
             !own.inClipPath) {
             std::vector<JoinWedge> wedges;
-            std::vector<ClosingHair> joins = roundClosingJoins(element, own.strokeWidth, own.miterLimit.value_or(4), wedges);
+            std::vector<ClosingHair> joins =
+                roundClosingJoins(element, own.strokeWidth, own.miterLimit.value_or(4), wedges, wedgeShows(own));
             // (Past kSummedClosingJoins joins each is judged without the paint above it: every
             // join noted keeps what is painted after it.)
             if (own.ctmKnown && !joins.empty() && closingWedges_.size() < kSummedClosingJoins) {
@@ -1118,7 +1120,6 @@ public:
                 noteParting(joins.front().scale, own);
             }
         }
-        notePaintBelow(element, name, own);
         noteThinStroke(element, own);
         // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, a curve along its chord, or one folding back thinly, noted with the thin strokes' bands.
         if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
@@ -1592,6 +1593,38 @@ private:
         noteHairlineStroke(*outline, own);
     }
 
+    // The paint an element's stroke lays where it is told (one colour, or a linear gradient in
+    // user space), in the root's units from the view box's corner.
+    std::optional<ToldPaint> toldPaint(std::string_view paint, double alpha, const Context& own) const
+    {
+        if (!own.ctmKnown)
+            return std::nullopt;
+        const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+        if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(paint)))
+            return ToldPaint::solid(*colour, alpha);
+        const std::optional<std::string> target = urlTarget(cssTrim(paint));
+        const SVGElement* server = target ? doc_.find(*target) : nullptr;
+        if (!server)
+            return std::nullopt;
+        return ToldPaint::linear(templateChain(*server).elements, compose({1, 0, 0, 1, -x, -y}, own.ctm), alpha);
+    }
+
+    // Whether a closing join's wedge (at a point of the element's units) shows: the stroke
+    // moves what the fills met so far lay there by more than kWedgeShownLevels.
+    std::function<bool(double, double)> wedgeShows(const Context& own) const
+    {
+        const std::optional<ToldPaint> stroke = toldPaint(own.strokePaint, own.opacity * own.strokeOpacity, own);
+        if (!stroke)
+            return {};
+        return [this, stroke, &own](double px, double py) {
+            const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+            const std::array<double, 6>& m = own.ctm;
+            const double rx = m[0] * px + m[2] * py + m[4] - x, ry = m[1] * px + m[3] * py + m[5] - y;
+            const std::optional<ToldColour> below = paintBelow_.toldAt(rx, ry);
+            return below && paintedContrast(stroke->at(rx, ry), *below) > kWedgeShownLevels;
+        };
+    }
+
     // The paint thin outlines may lie on (raster_hairline_sides.h), each fill as it is met.
     void notePaintBelow(const SVGElement& element, std::string_view name, const Context& own)
     {
@@ -1614,7 +1647,8 @@ private:
         }
         const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
         const bool whole = own.opaqueFill && own.paintWhole && own.opacity >= 1;
-        paintBelow_.fill(*outline, own.ctm, x, y, whole ? writtenColour(cssTrim(own.fillPaint)) : std::nullopt);
+        paintBelow_.fill(*outline, own.ctm, x, y, whole ? writtenColour(cssTrim(own.fillPaint)) : std::nullopt,
+                         own.paintWhole ? toldPaint(own.fillPaint, 1, own) : std::nullopt);
     }
 
     // Measured on real flags (raster_hairline_rows.h): strokes the page draws as hairlines
