@@ -93,6 +93,7 @@ std::string limits(const norv::RasterRoute& route)
         {"strokes under a pixel running back along themselves", [](R& r) { r.thinStrokes.clear(); r.thinFoldRows.clear(); }},
         {"thin strokes alone, by their alpha", [](R& r) { r.thinAlpha.clear(); }},
         {"thin strokes the page draws as hairlines", [](R& r) { r.hairlineStrokes.clear(); }},
+        {"layers along an edge left an eighth of a row", [](R& r) { r.edgeLayers.clear(); }},
     };
     std::string out;
     for (const auto& [name, clear] : kinds) {

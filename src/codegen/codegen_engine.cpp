@@ -281,11 +281,13 @@ CodegenEngine::Preview CodegenEngine::preview(const std::vector<CodegenJob>& job
     std::vector<std::vector<CodegenLoss>> unkept(jobs.size());
     const bool anyUnkept = std::any_of(targets.begin(), targets.end(), AttributeFamilies::runNamesLosses);
     const bool anyDrawn = std::any_of(targets.begin(), targets.end(), drawsWalkedShapes);
-    // The allow-list copy, likewise once per icon for the targets that only read it (each
-    // made its own before: a large drawing's sanitising costs about as much as its walk).
+    // The allow-list copy, likewise once per icon for the targets that read it or change a
+    // duplicate of it (each made its own before: a large drawing's sanitising costs about as
+    // much as its walk, and more than duplicating the copy).
     const bool anyReadsCopy = std::any_of(targets.begin(), targets.end(), [](CodegenTargetKind kind) {
         return kind == CodegenTargetKind::vueSFC || kind == CodegenTargetKind::reactNative ||
-               kind == CodegenTargetKind::swiftUIAsset;
+               kind == CodegenTargetKind::swiftUIAsset || kind == CodegenTargetKind::cssVarSVG ||
+               kind == CodegenTargetKind::reactTSX;
     });
     if (anyDrawn || anyUnkept || anyReadsCopy)
         parallelFor(jobs.size(), [&](std::size_t i) {

@@ -369,14 +369,19 @@ struct Sanitizer {
 
     SVGElementPtr element(const SVGElement& in, const std::string& local)
     {
+        // Made at their final size: growing the lists one copy at a time took a sixth of
+        // the preview of a million small elements.
         std::vector<SVGAttribute> attrs;
+        attrs.reserve(in.attributes.size());
         attributes(in, local, attrs);
         auto out = SVGElement::make(local, std::move(attrs));
         if (local == "style")
             styleSheet(in, *out);
-        else
+        else {
+            out->children.reserve(in.children.size());
             for (const auto& child : in.children)
                 node(child, local, out->children);
+        }
         return out;
     }
 
@@ -479,6 +484,51 @@ std::shared_ptr<const SanitizedCopy> copyOf(const CodegenJob& job)
     if (job.document)
         copy->document = sanitized(*job.document, &copy->removed);
     return copy;
+}
+
+namespace {
+
+// A node whose element, if any, is a deep copy of the original's.
+SVGNode duplicated(const SVGNode& node)
+{
+    SVGNode out{node.kind, node.text, node.data, nullptr};
+    if (node.element) {
+        const SVGElement& in = *node.element;
+        std::vector<SVGNode> children;
+        children.reserve(in.children.size());
+        for (const SVGNode& child : in.children)
+            children.push_back(duplicated(child));
+        out.element = SVGElement::make(in.name, in.attributes, std::move(children));
+    }
+    return out;
+}
+
+std::vector<SVGNode> duplicated(const std::vector<SVGNode>& nodes)
+{
+    std::vector<SVGNode> out;
+    out.reserve(nodes.size());
+    for (const SVGNode& node : nodes)
+        out.push_back(duplicated(node));
+    return out;
+}
+
+} // namespace
+
+SVGDocument ownCopy(const CodegenJob& job, std::vector<CodegenLoss>* removed)
+{
+    if (!job.sanitized)
+        return job.document ? sanitized(*job.document, removed) : SVGDocument{};
+    const SanitizedCopy& shared = *job.sanitized;
+    if (removed)
+        removed->insert(removed->end(), shared.removed.begin(), shared.removed.end());
+    SVGDocument out;
+    out.xmlDeclaration = shared.document.xmlDeclaration;
+    out.doctype = shared.document.doctype;
+    out.prolog = duplicated(shared.document.prolog);
+    if (shared.document.root)
+        out.root = duplicated(SVGNode::makeElement(shared.document.root)).element;
+    out.epilog = duplicated(shared.document.epilog);
+    return out;
 }
 
 } // namespace norv::SVGSanitizer

@@ -65,4 +65,8 @@ SVGDocument sanitized(const SVGDocument& document, std::vector<CodegenLoss>* rem
 // job without one). Shared: read it, never change it.
 std::shared_ptr<const SanitizedCopy> copyOf(const CodegenJob& job);
 
+// sanitized(*job.document, removed) as a copy of its own to change: the engine's shared copy
+// duplicated when there is one (the allow-list's checks not run again), else made now.
+SVGDocument ownCopy(const CodegenJob& job, std::vector<CodegenLoss>* removed);
+
 } // namespace norv::SVGSanitizer

@@ -274,16 +274,17 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfAnAttackRunsNothingInAPage)
                 pieces["svg"].push_back({modeProbe + job++, out.contents});
         bundles.push_back(bundle);
     }
-    // Every mode's components of a framework rendered in one toolchain run.
-    for (const char* framework : {"react", "react-native", "vue"}) {
-        std::vector<std::pair<fs::path, fs::path>> runs;
+    // Every mode's components of every framework rendered in one toolchain run.
+    std::vector<test::RenderRun> runs;
+    for (const char* framework : {"react", "react-native", "vue"})
         for (const fs::path& bundle : bundles)
-            runs.emplace_back(bundle, bundle / (std::string("rendered-") + framework));
-        const auto r = test::renderComponentsOfBundles(*toolchain, framework, runs);
-        ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
-        for (std::size_t m = 0; m < runs.size(); ++m) {
+            runs.push_back({framework, bundle, bundle / (std::string("rendered-") + framework)});
+    const auto r = test::renderComponentsOfRuns(*toolchain, runs);
+    ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+    for (const char* framework : {"react", "react-native", "vue"}) {
+        for (std::size_t m = 0; m < bundles.size(); ++m) {
             const int modeProbe = static_cast<int>(m) * kModeStride;
-            for (const auto& entry : fs::directory_iterator(runs[m].second)) {
+            for (const auto& entry : fs::directory_iterator(bundles[m] / (std::string("rendered-") + framework))) {
                 const std::string stem = entry.path().stem().string();
                 const auto digits = stem.find_first_of("0123456789");
                 ASSERT_NE(digits, std::string::npos) << entry.path();
@@ -359,11 +360,14 @@ TEST(GeneratedWebCodeInPage, WhatTheWebTargetsMakeOfFragmentValuesRequestsNothin
     for (const auto& out : outputs)
         if (out.relativePath.rfind("svg/", 0) == 0)
             pieces["svg"].push_back({job++, out.contents});
-    for (const char* framework : {"react", "react-native", "vue"}) {
-        const fs::path rendered = scratch.path() / (std::string("rendered-") + framework);
-        const auto r = test::renderComponents(*toolchain, bundle, framework, rendered);
-        ASSERT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
-        for (const auto& entry : fs::directory_iterator(rendered)) {
+    std::vector<test::RenderRun> runs;
+    for (const char* framework : {"react", "react-native", "vue"})
+        runs.push_back({framework, bundle, scratch.path() / (std::string("rendered-") + framework)});
+    const auto r = test::renderComponentsOfRuns(*toolchain, runs);
+    ASSERT_EQ(r.status, 0) << r.output.substr(0, 4000);
+    for (const auto& run : runs) {
+        const std::string& framework = run.framework;
+        for (const auto& entry : fs::directory_iterator(run.out)) {
             const std::string stem = entry.path().stem().string();
             const auto digits = stem.find_first_of("0123456789");
             ASSERT_NE(digits, std::string::npos) << entry.path();

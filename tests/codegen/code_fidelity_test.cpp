@@ -253,15 +253,20 @@ Rendered renderWebTargets(const fs::path& toolchain, const fs::path& scratch, co
         else
             componentJob[path.parent_path().string() + "/" + path.stem().string()] = job;
     }
-    for (const auto& [framework, kind] : {std::pair{"react", CodegenTargetKind::reactTSX},
-                                          std::pair{"react-native", CodegenTargetKind::reactNative},
-                                          std::pair{"vue", CodegenTargetKind::vueSFC}}) {
-        if (!frameworks)
-            break;
+    if (!frameworks)
+        return r;
+    const std::pair<const char*, CodegenTargetKind> rendered[] = {{"react", CodegenTargetKind::reactTSX},
+                                                                  {"react-native", CodegenTargetKind::reactNative},
+                                                                  {"vue", CodegenTargetKind::vueSFC}};
+    // The three frameworks in one toolchain run: its start and the compiler's loading once.
+    std::vector<test::RenderRun> runs;
+    for (const auto& [framework, kind] : rendered)
+        runs.push_back({framework, bundle, bundle / (std::string("rendered-") + framework), propsJSON(mode)});
+    const auto result = test::renderComponentsOfRuns(toolchain, runs);
+    EXPECT_EQ(result.status, 0) << result.output.substr(0, 4000);
+    for (const auto& [framework, kind] : rendered) {
         r.judged.insert(kind);
         const fs::path out = bundle / (std::string("rendered-") + framework);
-        const auto result = test::renderComponents(toolchain, bundle, framework, out, propsJSON(mode));
-        EXPECT_EQ(result.status, 0) << framework << ": " << result.output.substr(0, 4000);
         for (const auto& [stem, job] : componentJob)
             if (stem.rfind(std::string(framework) + "/", 0) == 0) {
                 const fs::path file = out / (stem.substr(std::string(framework).size() + 1) + ".svg");

@@ -480,6 +480,18 @@ TEST(CodeOutputSanitizer, AnHTMLParserReadsWebOutputsOfEveryAttackAsAnXMLParserD
     std::vector<CodegenJob> jobs;
     for (std::size_t i = 0; i < attacks.size(); ++i)
         jobs.push_back({"attack " + std::to_string(i), std::make_shared<SVGDocument>(SVGParser().parse(attacks[i].svg))});
+    // Every mode's outputs in a folder of its own, judged together: the frameworks render
+    // every mode's components in one toolchain run, and the page parser reads every file in
+    // as few runs as its command lines allow (node's start and the frameworks' loading
+    // dominate a run over one mode's files).
+    struct FileOrigin {
+        std::string label;
+        CodegenColorMode mode;
+        fs::path bundle;
+    };
+    std::map<fs::path, FileOrigin> labels; // which attack and mode each page file comes from
+    test::ToolchainScratch scratch(*toolchain);
+    std::vector<test::RenderRun> renders;
     for (auto mode : allCodegenColorModes()) {
         const CodegenOptions options{mode, {{"#ff0000", "brand"}, {"#000000", "ink"}}, "--icon-",
                                      IdentifierStyle::automatic, false, "Icons.xcassets"};
@@ -488,10 +500,11 @@ TEST(CodeOutputSanitizer, AnHTMLParserReadsWebOutputsOfEveryAttackAsAnXMLParserD
                                                       CodegenTargetKind::reactNative, CodegenTargetKind::vueSFC},
                                                      options, std::nullopt, false).outputs;
         ASSERT_EQ(outputs.size(), 4 * jobs.size());
-        test::ToolchainScratch scratch(*toolchain);
-        CodegenEngine::write(outputs, scratch.path());
-        // Which attack each page file comes from: outputs are in job order per target.
-        std::map<fs::path, std::string> labels;
+        const fs::path bundle = scratch.path() / std::string(rawValue(mode));
+        CodegenEngine::write(outputs, bundle);
+        for (const char* framework : {"react", "react-native", "vue"})
+            renders.push_back({framework, bundle, bundle / (std::string("rendered-") + framework)});
+        // Outputs are in job order per target.
         for (std::size_t k = 0; k < outputs.size(); ++k) {
             const fs::path path(outputs[k].relativePath);
             const std::string& label = attacks[k % jobs.size()].label;
@@ -504,49 +517,46 @@ TEST(CodeOutputSanitizer, AnHTMLParserReadsWebOutputsOfEveryAttackAsAnXMLParserD
             for (const char* piece : {"<!--", "<![CDATA[", "<?"})
                 EXPECT_EQ(rest.find(piece), std::string::npos) << where << " holds " << piece << ":\n" << outputs[k].contents;
             if (path.parent_path() == "svg")
-                labels[scratch.path() / path] = label;
+                labels[bundle / path] = {label, mode, bundle};
             else if (outsideJudges)
-                labels[scratch.path() / ("rendered-" + path.parent_path().string()) / (path.stem().string() + ".svg")] =
-                    label;
+                labels[bundle / ("rendered-" + path.parent_path().string()) / (path.stem().string() + ".svg")] = {
+                    label, mode, bundle};
         }
-        std::map<fs::path, test::TreeLines> html;
+    }
+    std::map<fs::path, test::TreeLines> html;
+    if (outsideJudges) {
+        const auto r = test::renderComponentsOfRuns(*toolchain, renders);
+        EXPECT_EQ(r.status, 0) << r.output.substr(0, 4000);
+        std::vector<fs::path> files;
+        for (const auto& [file, from] : labels)
+            files.push_back(file);
+        html = test::htmlTrees(*toolchain, files, why);
+        ASSERT_EQ(html.size(), files.size()) << why;
+    }
+    for (const auto& [file, from] : labels) {
+        const std::string where = from.label + " → " + fs::relative(file, from.bundle).string() + " (" +
+                                  std::string(rawValue(from.mode)) + ")";
+        const std::string text = test::readFile(file);
+        const auto xml = test::xmlTree(text);
+        ASSERT_TRUE(xml) << where << " is not well-formed XML:\n" << text;
         if (outsideJudges) {
-            for (const char* framework : {"react", "react-native", "vue"}) {
-                const auto r = test::renderComponents(*toolchain, scratch.path(), framework,
-                                                      scratch.path() / (std::string("rendered-") + framework));
-                EXPECT_EQ(r.status, 0) << framework << ": " << r.output.substr(0, 4000);
-            }
-            std::vector<fs::path> files;
-            for (const auto& [file, label] : labels)
-                files.push_back(file);
-            html = test::htmlTrees(*toolchain, files, why);
-            ASSERT_EQ(html.size(), files.size()) << why;
-        }
-        for (const auto& [file, label] : labels) {
-            const std::string where = label + " → " + fs::relative(file, scratch.path()).string() + " (" +
-                                      std::string(rawValue(mode)) + ")";
-            const std::string text = test::readFile(file);
-            const auto xml = test::xmlTree(text);
-            ASSERT_TRUE(xml) << where << " is not well-formed XML:\n" << text;
-            if (outsideJudges) {
-                const auto& page = html.at(file);
-                std::string differences;
-                for (std::size_t i = 0; i < std::max(xml->size(), page.size()); ++i) {
-                    const std::string a = i < xml->size() ? (*xml)[i] : "(end)";
-                    const std::string b = i < page.size() ? page[i] : "(end)";
-                    if (a != b) {
-                        differences = "first difference at line " + std::to_string(i) + ": XML reads \"" + a +
-                                      "\", HTML5 reads \"" + b + "\"";
-                        break;
-                    }
+            const auto& page = html.at(file);
+            std::string differences;
+            for (std::size_t i = 0; i < std::max(xml->size(), page.size()); ++i) {
+                const std::string a = i < xml->size() ? (*xml)[i] : "(end)";
+                const std::string b = i < page.size() ? page[i] : "(end)";
+                if (a != b) {
+                    differences = "first difference at line " + std::to_string(i) + ": XML reads \"" + a +
+                                  "\", HTML5 reads \"" + b + "\"";
+                    break;
                 }
-                EXPECT_TRUE(differences.empty()) << where << ": " << differences << "\n" << text;
             }
-            AllowListReader reader;
-            reader.read(text);
-            for (const auto& f : reader.faults)
-                ADD_FAILURE() << where << ": " << f << "\n" << text;
+            EXPECT_TRUE(differences.empty()) << where << ": " << differences << "\n" << text;
         }
+        AllowListReader reader;
+        reader.read(text);
+        for (const auto& f : reader.faults)
+            ADD_FAILURE() << where << ": " << f << "\n" << text;
     }
 }
 

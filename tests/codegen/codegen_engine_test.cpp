@@ -671,8 +671,8 @@ TEST(CodegenEngine, PreviewNamesWhatEachTargetLeavesOut)
 namespace norv {
 namespace {
 
-// The engine makes each icon's allow-list copy once for the targets that only read it: each
-// still writes, and names as lost, what it writes and names run alone on the icon as given,
+// The engine makes each icon's allow-list copy once for the targets that read it or change a
+// duplicate: each still writes, and names as lost, what it writes and names run alone on the icon as given,
 // and the asset catalog still draws an icon's custom properties resolved.
 TEST(CodegenEngine, TargetsReadingTheSharedAllowListCopyWriteWhatTheyWriteAlone)
 {
@@ -688,9 +688,13 @@ TEST(CodegenEngine, TargetsReadingTheSharedAllowListCopyWriteWhatTheyWriteAlone)
     for (const CodegenColorMode mode : {CodegenColorMode::frozen, CodegenColorMode::singleTint}) {
         CodegenOptions options;
         options.colorMode = mode;
-        for (const auto& kinds : {std::vector{CodegenTargetKind::vueSFC, CodegenTargetKind::reactNative,
+        // The CSS-variable SVG and React targets change a duplicate of the copy; run first,
+        // a change of theirs that reached the shared copy would show in the others' files.
+        for (const auto& kinds : {std::vector{CodegenTargetKind::cssVarSVG, CodegenTargetKind::reactTSX,
+                                             CodegenTargetKind::vueSFC, CodegenTargetKind::reactNative,
                                              CodegenTargetKind::swiftUIAsset},
-                                 std::vector{CodegenTargetKind::swiftUIAsset}}) {
+                                 std::vector{CodegenTargetKind::swiftUIAsset},
+                                 std::vector{CodegenTargetKind::cssVarSVG, CodegenTargetKind::reactTSX}}) {
             const auto together = engine.preview(jobs, kinds, options, std::nullopt, false);
             std::map<std::string, std::string> alone;
             std::vector<CodegenWarning> aloneWarnings;
@@ -710,8 +714,11 @@ TEST(CodegenEngine, TargetsReadingTheSharedAllowListCopyWriteWhatTheyWriteAlone)
             for (const auto& w : aloneWarnings)
                 EXPECT_EQ(std::count(together.warnings.begin(), together.warnings.end(), w), 1)
                     << rawValue(mode) << " " << displayName(w.target) << " " << w.icon << " " << w.removed.what;
-            const auto asset = std::find_if(written.begin(), written.end(),
-                                            [](const auto& file) { return file.first.ends_with("/varied.svg"); });
+            if (std::find(kinds.begin(), kinds.end(), CodegenTargetKind::swiftUIAsset) == kinds.end())
+                continue;
+            const auto asset = std::find_if(written.begin(), written.end(), [](const auto& file) {
+                return file.first.ends_with("/varied.svg") && !file.first.starts_with("svg/");
+            });
             ASSERT_NE(asset, written.end());
             EXPECT_NE(asset->second.find("#00ff00"), std::string::npos) << asset->second;
             EXPECT_EQ(asset->second.find("var("), std::string::npos) << asset->second;

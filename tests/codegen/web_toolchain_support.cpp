@@ -189,13 +189,12 @@ CommandResult renderComponents(const fs::path& toolchain, const fs::path& bundle
                       shellQuote(out.string()) + " " + shellQuote(propsJSON));
 }
 
-CommandResult renderComponentsOfBundles(const fs::path& toolchain, const std::string& framework,
-                                        const std::vector<std::pair<fs::path, fs::path>>& bundles,
-                                        const std::string& propsJSON)
+CommandResult renderComponentsOfRuns(const fs::path& toolchain, const std::vector<RenderRun>& runs)
 {
-    std::string line = nodeCheck(toolchain) + " render-" + framework + "-bundles " + shellQuote(propsJSON);
-    for (const auto& [bundle, out] : bundles)
-        line += " " + shellQuote(bundle.string()) + " " + shellQuote(out.string());
+    std::string line = nodeCheck(toolchain) + " render-runs";
+    for (const RenderRun& run : runs)
+        line += " " + shellQuote(run.framework) + " " + shellQuote(run.bundle.string()) + " " +
+                shellQuote(run.out.string()) + " " + shellQuote(run.propsJSON);
     return runCommand(line);
 }
 

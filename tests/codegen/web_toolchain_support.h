@@ -47,10 +47,15 @@ private:
 CommandResult renderComponents(const std::filesystem::path& toolchain, const std::filesystem::path& bundle,
                                const std::string& framework, const std::filesystem::path& out,
                                const std::string& propsJSON = "{}");
-// renderComponents over several bundles in one toolchain run: each (bundle, out) pair.
-CommandResult renderComponentsOfBundles(const std::filesystem::path& toolchain, const std::string& framework,
-                                        const std::vector<std::pair<std::filesystem::path, std::filesystem::path>>& bundles,
-                                        const std::string& propsJSON = "{}");
+// One render of renderComponents: a framework's components of a bundle, into a folder.
+struct RenderRun {
+    std::string framework;
+    std::filesystem::path bundle, out;
+    std::string propsJSON = "{}";
+};
+// renderComponents of every run in one toolchain run (node and the compiler loaded once);
+// a failing component is named with its framework's folder.
+CommandResult renderComponentsOfRuns(const std::filesystem::path& toolchain, const std::vector<RenderRun>& runs);
 // Renders every component of `framework` once with each props object of a JSON list, into
 // `out`/<index of the props>/<component>.svg.
 CommandResult renderComponentsWithEachProps(const std::filesystem::path& toolchain, const std::filesystem::path& bundle,

@@ -1,6 +1,10 @@
 // Each find of the differential hunt goes to the web engine, for its reason.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <string>
+
 #include "export/route/raster_route.h"
 #include "raster_route_hunted_cases.h"
 #include "raster_route_structure_cases.h"
@@ -187,11 +191,85 @@ TEST(RasterRoute, ARoundJoinClosingASubpathIsTheWebEnginesWhereLibrsvgMitresIt)
     expectBounds(cases);
 }
 
-// Two stripes filled opaquely a hair apart, as flag-icons' ug writes them: librsvg leaves the
-// gap's row partly clear where the page covers it, while the gap is some tenths of a pixel
-// (unlike at one size or two in that band, as the gap falls in its row). The document is the
-// web engine's while the gap lies in that band; stripes that touch, a translucent stripe, a
-// turned pair or a gap wider in pixels stay with librsvg.
+// A 16-unit icon holding a triangle stroked 1 unit wide from (6,8), whose first side runs
+// right and whose last side arrives at its start turned `turn`° from the first, its last
+// point `last` ("x,y"), under `join` joins.
+std::string closedTriangle(int turn, const char* last, const char* join)
+{
+    const double a = turn * 3.14159265358979323846 / 180;
+    char corner[64];
+    std::snprintf(corner, sizeof corner, "%.9f,%.9f", 6 - 4 * std::cos(a), 8 - 4 * std::sin(a));
+    return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><path d="M 6,8 10,8 )") + corner +
+           " " + last + R"( Z" fill="none" stroke="#000" stroke-width="1" stroke-linejoin=")" + join + R"("/></svg>)";
+}
+
+// A closed subpath whose last side runs a hair past its start (or stops a hair past it on the
+// first side's line), so that `Z` folds back at a corner: the page leaves a notch the size of
+// the corner's join where it closes under mitred or bevelled joins, librsvg draws the join.
+// Such a document is the web engine's from the size at which the notch shows, and once the
+// page keeps the hair (it drops one under a 16,384th of a pixel); a hair that runs on along
+// the side, one under round joins, one on a side that runs on straight, an exact close or an
+// open path stays with librsvg.
+TEST(RasterRoute, AClosingHairFoldedBackAtACornerIsTheWebEnginesFromTheSizeItsNotchShows)
+{
+    const SizeBound cases[] = {
+        // The white square of elementary's node-align-horizontal, its relative data 4.8e-7 unit
+        // past its start in single precision: alike at 1,536 px, 9,215 pixels off at 3,072.
+        {"node-align-horizontal's square",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><path d="m 2.5064069,5.4990098 1.9935926,0 0,2.0009896 -1.9935926,0 0,-2.0009896 z" fill="none" stroke="#000" stroke-width="1.00000036" stroke-linecap="round" stroke-linejoin="miter"/></svg>)",
+         1536, 3072},
+        // Right angles 1e-5 past the start: 49 pixels at 256 px, 1 at 64 (mitred, the notch
+        // 2 px square), 21 at 256 px bevelled.
+        {"a square mitred, its last side 1e-5 past its start",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><path d="M 2.5,5.5 4.5,5.5 4.5,7.5 2.5,7.5 2.5,5.49999 Z" fill="none" stroke="#000" stroke-width="1" stroke-linejoin="miter"/></svg>)",
+         64, 256},
+        {"a right angle bevelled, 1e-5 past the start", closedTriangle(90, "6,8.00001", "bevel"), 128, 256},
+        // A corner turned 135° whose last side stops 1e-5 past the start on the first side's
+        // line: 141 pixels at 256 px; a 30° one past the start, 14 at 256 px, 144 at 768.
+        {"a corner of 135° stopped on the first side's line", closedTriangle(135, "6.00001,8", "miter"), 64, 256},
+        {"a corner of 30° mitred, 1e-5 past the start", closedTriangle(30, "6.000008660,8.000005", "miter"), 256, 768},
+        // Near misses, alike up to 1,536 px and more: the same corners under round joins, the
+        // last side stopping short of its start, closed exactly, or left open.
+        {"the right angle under round joins", closedTriangle(90, "6,8.00001", "round"), 8192, 0},
+        {"the right angle stopping 1e-5 short of its start", closedTriangle(90, "6,7.99999", "miter"), 8192, 0},
+        {"the right angle closed exactly", closedTriangle(90, "6,8", "miter"), 8192, 0},
+        {"the square left open",
+         R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><path d="M 2.5,5.5 4.5,5.5 4.5,7.5 2.5,7.5 2.5,5.49999" fill="none" stroke="#000" stroke-width="1" stroke-linejoin="miter"/></svg>)",
+         8192, 0},
+    };
+    expectBounds(cases);
+}
+
+// A closed subpath whose last point lies a hair from its start at a corner, under round
+// joins: cairo turns the hair to its grid, and where librsvg's closing join from that
+// direction into the first side turns less than its tolerance lets it round beside half the
+// width in user units, it mitres that join out of the round corner the page draws, at sizes
+// that go with where the hair falls on the grid. Such a document is the web engine's while
+// the hair spans from a few ten-thousandths to a few hundredths of a pixel, once the mitre
+// shows; one whose joins librsvg rounds whichever way the grid turns the hair, or an open
+// path, stays with librsvg.
+TEST(RasterRoute, AClosingHairAtACornerUnderRoundJoinsIsTheWebEnginesWhileItSpansAShareOfAPixel)
+{
+    // color-picker's band cut down to four points, stroked 0.26 unit wide, its last point 5e-6
+    // unit from its start in a corner turned 84°: alike at 768 px, unlike at 1,536, 3,072 and
+    // 6,144 px (957, 757 and 15,690 pixels).
+    const auto picker = [](const char* width, const char* end) {
+        return std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="0 0 6.3499999 6.3500002"><path d="M 3.4160156,1.1992188 3.1640625,1.4511719 4.3535156,1.9667969 3.4199218,1.201172 3.4160118,1.199222)") +
+               end + R"(" fill="none" stroke="#000" stroke-width=")" + width + R"(" stroke-linejoin="round"/></svg>)";
+    };
+    const SizeBound cases[] = {
+        {"color-picker's band cut down", picker("0.264582", " z"), 512, 1536},
+        // Near misses: the band left open (alike from 768 to 6,144 px), or stroked 2 units wide
+        // (librsvg rounds its closing join from 37° on: alike at 768 to 3,072 px); right angles stroked 1 unit wide
+        // closed by hairs of 5e-6 unit in twelve directions, each alike at 1,536 to 4,096 px.
+        {"color-picker's band cut down, left open", picker("0.264582", ""), 8192, 0},
+        {"color-picker's band cut down, stroked 2 units wide", picker("2", " z"), 8192, 0},
+        {"a right angle closed by a hair 20° off its first side", closedTriangle(90, "5.999995302,7.999998290", "round"), 8192, 0},
+        {"a right angle closed by a hair folding 4° off its first side", closedTriangle(90, "6.000004988,7.999999651", "round"), 8192, 0},
+    };
+    expectBounds(cases);
+}
+
 TEST(RasterRoute, OpaqueStripesAHairApartAreTheWebEnginesWhileTheGapIsATenthOfAPixel)
 {
     const auto stripes = [](const char* lowerTop, const char* place, const char* lowerFill = "#ffe700") {
@@ -220,6 +298,45 @@ TEST(RasterRoute, OpaqueStripesAHairApartAreTheWebEnginesWhileTheGapIsATenthOfAP
             EXPECT_TRUE(route.nativeAt(side, side)) << c.name << " at " << side << " px: " << route.reason;
         for (const int side : c.web)
             EXPECT_FALSE(route.nativeAt(side, side)) << c.name << " at " << side << " px";
+    }
+}
+
+// A round join closing a subpath turned under 85°, which librsvg mitres: its wedge is shallow,
+// and shows only where the stroke stands apart from what lies beneath it (elementary's
+// highlights, white over near-white fills, are drawn alike at every size). The document is
+// the web engine's from the size its wedges show where the stroke's colour and the paint
+// beneath are told (one colour, or a linear gradient in user space) and differ by more than
+// the judge's 32 levels; otherwise it stays with librsvg.
+TEST(RasterRoute, ANarrowRoundJoinClosingASubpathIsTheWebEnginesWhereItsWedgeShowsOnWhatLiesBeneath)
+{
+    const struct {
+        const char* name;
+        std::string svg;
+        int nativeUpTo, webFrom; // webFrom 0: librsvg's at every size tried
+    } cases[] = {
+        // elementary's security-high (48): the shield's outline at half opacity closes turned
+        // 71° on nothing; 1 pixel off at 1,024 px, 23 at 2,048 (the file: 16 at 1,536, 36 at 2,048).
+        {"security-high's shield", R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><path d="m 6.5,9.5 17.5,-6 17.5,6 C 41.5,32 42,34.107702 24,44.500008 5.8134521,34 6.5,32 6.5,9.5 Z" opacity="0.5" fill="none" stroke="#555761" stroke-linecap="round" stroke-linejoin="round"/></svg>)~", 1024, 2048},
+        // elementary's preferences-desktop-font (32): a letter outlined black at 0.61 closes
+        // turned 71°; 12 pixels off at 1,024 px, 67 at 2,048.
+        {"preferences-desktop-font's letter", R"~(<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32"><path d="M 8.5343285,6.50135 0.50132951,29.49865 H 5.7004274 l 1.6513009,-5.256045 h 8.2965447 l 1.651295,5.256045 H 22.49867 L 14.433979,6.50135 Z m 2.9740075,3.555089 2.989026,10.243467 H 8.5660213 Z" fill="#ccc" stroke="#000" stroke-opacity="0.61" stroke-width="1.0027" stroke-linejoin="round" stroke-miterlimit="3"/></svg>)~", 1024, 2048},
+        // As elementary's document-properties (24) does: a white gradient's stroke on a grey
+        // fill (43 levels apart), turned 50°; 11 pixels off at 2,048 px, 128 at 4,096.
+        {"a white gradient's outline on grey", R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><defs><linearGradient id="w"><stop offset="0" stop-color="#fff"/><stop offset="1" stop-color="#fff"/></linearGradient><linearGradient id="s" xlink:href="#w" gradientUnits="userSpaceOnUse" x1="18" y1="15" x2="24" y2="21"/></defs><rect x="2" y="6" width="20" height="16" fill="#d4d4d4"/><path d="M 12,12 L 15.857,16.596 L 6,18 L 6,12 Z" fill="none" stroke="url(#s)" stroke-linejoin="round"/></svg>)~", 1024, 4096},
+        // elementary's dialog-objects highlight on a dark fill: 22 pixels off at 2,048 px.
+        {"a highlight on a dark fill", R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="16" height="16"><defs><linearGradient id="h"><stop offset="0" style="stop-color:#ffffff;stop-opacity:1"/><stop offset="0.33465609" style="stop-color:#ffffff;stop-opacity:0.23529412"/><stop offset="0.75" style="stop-color:#ffffff;stop-opacity:0.15686275"/><stop offset="1" style="stop-color:#ffffff;stop-opacity:0.39215687"/></linearGradient><linearGradient id="f"><stop offset="0" stop-color="#3a3a3a"/><stop offset="1" stop-color="#d4d4d4"/></linearGradient><linearGradient id="hs" xlink:href="#h" x1="8" y1="1" x2="8" y2="7" gradientUnits="userSpaceOnUse" gradientTransform="matrix(0.86667492,0,0,1,1.0665984,8.0000052)"/><linearGradient id="fs" xlink:href="#f" gradientUnits="userSpaceOnUse" x1="8" y1="1" x2="8" y2="7" gradientTransform="matrix(0.86667492,0,0,1,1.0665984,8.0000052)"/></defs><path d="m 1.5,12 6.5,-3.5 6.5,3.5 -6.5,3.5 z" fill="url(#fs)" stroke="#555761" stroke-opacity="0.5" stroke-linejoin="round"/><path d="M 8,9.6367188 3.6113281,12 8,14.363281 12.388672,12 Z" fill="none" stroke="url(#hs)" stroke-linejoin="round"/></svg>)~", 512, 2048},
+        // Near misses drawn alike at 1,024 to 4,096 px: the highlight on its own light fill
+        // (5 levels apart, as the file), the shield on a fill of its colour, a white outline
+        // on a fill 15 levels darker.
+        {"dialog-objects' highlight", R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="16" height="16"><defs><linearGradient id="h"><stop offset="0" style="stop-color:#ffffff;stop-opacity:1"/><stop offset="0.33465609" style="stop-color:#ffffff;stop-opacity:0.23529412"/><stop offset="0.75" style="stop-color:#ffffff;stop-opacity:0.15686275"/><stop offset="1" style="stop-color:#ffffff;stop-opacity:0.39215687"/></linearGradient><linearGradient id="f"><stop offset="0" stop-color="#fafafa"/><stop offset="1" stop-color="#d4d4d4"/></linearGradient><linearGradient id="hs" xlink:href="#h" x1="8" y1="1" x2="8" y2="7" gradientUnits="userSpaceOnUse" gradientTransform="matrix(0.86667492,0,0,1,1.0665984,8.0000052)"/><linearGradient id="fs" xlink:href="#f" gradientUnits="userSpaceOnUse" x1="8" y1="1" x2="8" y2="7" gradientTransform="matrix(0.86667492,0,0,1,1.0665984,8.0000052)"/></defs><path d="m 1.5,12 6.5,-3.5 6.5,3.5 -6.5,3.5 z" fill="url(#fs)" stroke="#555761" stroke-opacity="0.5" stroke-linejoin="round"/><path d="M 8,9.6367188 3.6113281,12 8,14.363281 12.388672,12 Z" fill="none" stroke="url(#hs)" stroke-linejoin="round"/></svg>)~", 8192, 0},
+        {"the shield on its own colour", R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><rect x="2" y="2" width="44" height="44" fill="#555761"/><path d="m 6.5,9.5 17.5,-6 17.5,6 C 41.5,32 42,34.107702 24,44.500008 5.8134521,34 6.5,32 6.5,9.5 Z" opacity="0.5" fill="none" stroke="#555761" stroke-linecap="round" stroke-linejoin="round"/></svg>)~", 8192, 0},
+        {"a white outline on a near-white fill", R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><rect x="2" y="6" width="20" height="16" fill="#f0f0f0"/><path d="M 12,12 L 15.857,16.596 L 6,18 L 6,12 Z" fill="none" stroke="#fff" stroke-linejoin="round"/></svg>)~", 8192, 0},
+    };
+    for (const auto& c : cases) {
+        const RasterRoute route = chooseRasterEngine(c.svg);
+        EXPECT_TRUE(route.nativeAt(c.nativeUpTo, c.nativeUpTo)) << c.name << ": " << route.reason;
+        if (c.webFrom)
+            EXPECT_FALSE(route.nativeAt(c.webFrom, c.webFrom)) << c.name;
     }
 }
 

@@ -1793,6 +1793,35 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
          {16, 32}, {64, 256, 1024}},
         {"a filled curve bulging to one side of its chord", icon(R"~(<path d="M4 20C9.4 14.2 14.2 9.4 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
         {"a filled S 1 % of its chord off it", icon(R"~(<path d="M4 20C9.440 14.880 14.560 9.120 20 4" fill="#000"/>)~"), {64, 256, 1024}, {}},
+        // A square cut in two by a slanted side, the halves one path's subpaths whose sides along
+        // the cut lie 0.004 unit apart: the page draws the gap as a seam where its rows of
+        // samples fall in it (38, 40 and 123 pixels at 256, 512 and 1,024 px: 0.043 to 0.17 px),
+        // librsvg hardly. Near misses drawn alike at 256 to 2,048 px: the halves overlapping by
+        // as much, and meeting exactly.
+        {"a fill's two subpaths meeting 0.004 unit apart", icon(R"~(<path d="M4 4H20V11L4 10ZM4 10.004L20 11.004V20H4Z"/>)~"), {64}, {256, 1024}},
+        {"a fill's two subpaths overlapping by 0.004 unit", icon(R"~(<path d="M4 4H20V11L4 10ZM4 9.996L20 10.996V20H4Z"/>)~"), {64, 256, 1024}, {}},
+        {"a fill's two subpaths meeting exactly", icon(R"~(<path d="M4 4H20V11L4 10ZM4 10L20 11V20H4Z"/>)~"), {64, 256, 1024}, {}},
+        // A 4:3 flag's field, its canton and a white cross along its top edge (vg's, cut down),
+        // in a square picture: at sizes leaving the edge an eighth of a row (255, 1,199 px) the
+        // page leaves that row clear and librsvg covers it by an eighth with each layer, 52
+        // levels darker than the white below (29 and 147 pixels); at 1,192 px the edge falls
+        // between rows (alike). Near misses drawn alike at those sizes: the canton and the cross
+        // alone (27 levels), and the same three layers leaving 0.14 of a row at 1,024 px.
+        {"a field, a canton and a white cross along a letterboxed edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#006" d="M0 0h640v480H0Z"/><path fill="#012169" d="M0 0h320v240H0Z"/><path fill="#fff" d="M120.5 0v240h80V0ZM0 80v80h320V80Z"/></svg>)~",
+         {64, 256, 1024, 1192}, {255, 1199}},
+        {"a canton and a white cross along a letterboxed edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#012169" d="M0 0h320v240H0Z"/><path fill="#fff" d="M120.5 0v240h80V0ZM0 80v80h320V80Z"/></svg>)~",
+         {64, 255, 256, 1024, 1199}, {}},
+        {"three layers along an edge leaving 0.14 of a row",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480.175"><path fill="#006" d="M0 0h640v480.175H0Z"/><path fill="#012169" d="M0 0h320v240.087H0Z"/><path fill="#fff" d="M120 0h80v240.087h-80Z"/></svg>)~",
+         {64, 256, 1024}, {}},
+        // simple-icons' junit5: its ring two subpaths meeting along four sides and curves 0.001
+        // unit apart (37 pixels at 1,024 px; the two pieces alone 21, 42 and 46 at 768, 1,536 and
+        // 2,048 px).
+        {"simple-icons' junit5",
+         R"~(<svg role="img" viewBox="0 0 24 24" xmlns="http://www.w3.org/2000/svg"><path d="M11.886 9.769c1.647 0 2.95.436 3.912 1.307.961.872 1.442 2.06 1.442 3.566 0 1.744-.548 3.107-1.643 4.09-1.088.977-2.638 1.465-4.65 1.465-1.826 0-3.26-.294-4.303-.883v-2.38a7.89 7.89 0 002.079.793c.782.186 1.509.28 2.18.28 1.184 0 2.086-.265 2.704-.794.619-.53.928-1.304.928-2.325 0-1.952-1.245-2.929-3.733-2.929-.35 0-.783.038-1.297.112-.514.067-.965.145-1.352.235l-1.174-.693.626-7.98H16.1v2.335H9.919l-.37 4.046c.262-.044.578-.096.95-.156.38-.06.843-.09 1.387-.09zM12 0C5.373 0 0 5.373 0 12a11.998 11.998 0 006.65 10.738v-3.675h.138c.01.004 4.86 2.466 8.021 0 3.163-2.468 1.62-5.785 1.08-6.557-.54-.771-3.317-2.083-5.708-1.851-2.391.231-2.391.308-2.391.308l.617-7.096 7.687-.074V.744A12 12 0 0011.999 0zm4.095.744V3.793l-7.688.074-.617 7.096s0-.077 2.391-.308c2.392-.232 5.169 1.08 5.708 1.851.54.772 2.083 4.089-1.08 6.557-3.16 2.467-8.013.004-8.02 0h-.14v3.675A12 12 0 0012 24c6.628 0 12-5.373 12-12A12.007 12.007 0 0016.35.83c-.085-.03-.17-.059-.255-.086zM6.299 22.556z"/></svg>)~",
+         {64, 256}, {1024}},
         // Near misses of the filled folds under a pixel wide (the hunt's 2903-1005, 1618-1995) and
         // of a one-sided bulge within 0.3 % of its chord (1995-1595), drawn alike at 64 to
         // 1,024 px: a quadratic out 8 units and back, its sides 0.1 unit apart (0.71 px at

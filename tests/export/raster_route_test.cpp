@@ -112,9 +112,11 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
     }
     // (Lowered for flags measured visibly unlike where their hairlines send them away: li,
     // gq, ky, vg and es-ga below 1,024 px, li and gq at no other size before; and where their
-    // thin curved outlines do: mp, sm, fj, ug and bt, with bo from 961 px.)
-    EXPECT_GE(native * 1000, texts.size() * 977) << native << " of " << texts.size() << " on librsvg to 1,024 px;" << routed;
-    EXPECT_GE(nativeToLargest * 1000, texts.size() * 972)
+    // thin curved outlines do: mp, sm, fj, ug and bt, with bo from 961 px; junit5 from 721 px,
+    // its ring's two pieces meeting 0.001 unit apart, unlike at 780 to 4,096 px; sh-ac and tz
+    // from 215 and 263 px at every eighth size, where layers along their top edge part.)
+    EXPECT_GE(native * 1000, texts.size() * 972) << native << " of " << texts.size() << " on librsvg to 1,024 px;" << routed;
+    EXPECT_GE(nativeToLargest * 1000, texts.size() * 968)
         << nativeToLargest << " of " << texts.size() << " on librsvg to 8,192 px;" << routed;
     if (!routed.empty())
         std::cout << native << " of " << texts.size() << " shared icons on librsvg to 1,024 px, " << nativeToLargest
@@ -227,9 +229,30 @@ TEST(RasterRoute, TheEditorMadeThemeIsDrawnByLibrsvg)
     // document-revert, document-page-setup, each drawn unlike; user-trash from 1,366 px and
     // dialog-warning from 2,149 px, at corners, drawn alike up to 5,120 px; and
     // accessories-screenshot-tool's round joins closing its scissor's rings, which librsvg
-    // mitres, from 2,066 px: drawn unlike from 2,432 px).
-    EXPECT_GE(native * 1000, files.size() * 972) << native << " of " << files.size() << " on librsvg;" << routed;
+    // mitres, from 2,066 px: drawn unlike from 2,432 px). Closing hairs at corners take three
+    // more: folded back along a side, node-align-horizontal and object-to-path from 2,049 px
+    // (unlike at 3,072 and 2,304 px); under round joins, color-picker from 640 px (unlike at
+    // 640 and from 1,280): 386. Narrower round closing joins, counted where they show on the
+    // paint beneath, take four: document-properties, preferences-desktop-font and
+    // security-high, drawn unlike from 3,072, 1,536 and 2,048 px, and computer-laptop from
+    // 2,954 px, alike to 6,144, its join on another outline (color-picker leaves from 507 px).
+    EXPECT_GE(native * 1000, files.size() * 955) << native << " of " << files.size() << " on librsvg;" << routed;
 }
+
+namespace {
+
+// Expects `route` to keep `name` with librsvg at each square size of `native` and to send it to
+// the web engine at each of `web`.
+void expectSizes(const RasterRoute& route, const std::string& name, const std::vector<int>& native,
+                 const std::vector<int>& web)
+{
+    for (const int side : native)
+        EXPECT_TRUE(route.nativeAt(side, side)) << name << " at " << side << " px: " << route.reason;
+    for (const int side : web)
+        EXPECT_FALSE(route.nativeAt(side, side)) << name << " at " << side << " px";
+}
+
+} // namespace
 
 // Two editor-made files of shapes clipped by their own outline, as PDF imports write them.
 // Clipped, both engines draw them alike from 64 px (audio-headphones) and 80 px (audio-headset),
@@ -253,14 +276,37 @@ TEST(RasterRoute, EditorFilesClippedByTheirOwnOutlineAreLibrsvgsWhereDrawnAlike)
         if (!fs::exists(folder / c.file))
             GTEST_SKIP() << "no editor-made icons";
         const RasterRoute route = chooseRasterEngine(readFile(folder / c.file));
-        for (const int side : c.native)
-            EXPECT_TRUE(route.nativeAt(side, side)) << c.file << " at " << side << " px: " << route.reason;
-        for (const int side : c.web)
-            EXPECT_FALSE(route.nativeAt(side, side)) << c.file << " at " << side << " px";
+        expectSizes(route, c.file, c.native, c.web);
         for (const int side : c.masked)
             EXPECT_TRUE(route.masksOwnClipsAt(side, side)) << c.file << " at " << side << " px";
         for (const int side : c.clipped)
             EXPECT_FALSE(route.masksOwnClipsAt(side, side)) << c.file << " at " << side << " px";
+    }
+}
+
+// Editor-made files closing a stroked subpath by a segment far shorter than a pixel at a corner,
+// drawn unlike at the sizes sent away and alike at those kept: node-align-horizontal's squares run
+// 4.8e-7 unit past their start in single precision, object-to-path's square stops as far past it on
+// its first side's line (the page notches the mitred corner once it keeps the hair: 8,066 and 4,095
+// pixels at 2,064 px, alike at 2,032 and 1,536), color-picker's band stops 5e-6 unit from its start
+// under round joins (librsvg adds a wedge: 139, 85, 809, 645 and 13,799 pixels at 640, 1,280,
+// 1,536, 3,072 and 6,144 px, though alike at 768 and 1,024, as the hair falls on cairo's grid;
+// its highlight's round closing join, white on grey, sends it from 507 px, alike at 512).
+TEST(RasterRoute, EditorFilesClosedByAHairAtACornerAreTheWebEnginesWhereDrawnUnlike)
+{
+    const fs::path folder = sharedDir() / "data" / "editor-icons" / "elementary";
+    const struct {
+        const char* file;
+        std::vector<int> native, web;
+    } cases[] = {
+        {"actions__16__node-align-horizontal.svg", {16, 256, 768, 1536}, {2064, 3072, 6144}},
+        {"actions__16__object-to-path.svg", {16, 256, 1536, 2032}, {2064, 2304, 4096}},
+        {"actions__24__color-picker.svg", {16, 256, 500}, {640, 1280, 1536, 3072, 6144}},
+    };
+    for (const auto& c : cases) {
+        if (!fs::exists(folder / c.file))
+            GTEST_SKIP() << "no editor-made icons";
+        expectSizes(chooseRasterEngine(readFile(folder / c.file)), c.file, c.native, c.web);
     }
 }
 

@@ -181,11 +181,11 @@ std::string CSSVarSVGTarget::rewriteSheet(std::string_view sheet, const CodegenO
     return PaintPlaces::applyEdits(sheet, sheetEdits(sheet, options));
 }
 
-SVGDocument CSSVarSVGTarget::rewrite(const SVGDocument& document, const CodegenOptions& options,
+SVGDocument CSSVarSVGTarget::rewrite(const CodegenJob& job, const CodegenOptions& options,
                                      std::vector<CodegenLoss>* removed)
 {
     // The copy holds presentation content only: a page that inlines the file runs nothing.
-    SVGDocument copy = SVGSanitizer::sanitized(document, removed);
+    SVGDocument copy = SVGSanitizer::ownCopy(job, removed);
     if (!copy.root)
         return copy;
     WebSupport::writeImplicitBlack(copy, options);
@@ -250,7 +250,7 @@ std::vector<CodegenOutput> CSSVarSVGTarget::emitWithWarnings(const std::vector<C
         if (!jobs[i].document)
             continue;
         std::vector<CodegenLoss> removed;
-        SVGDocument copy = rewrite(*jobs[i].document, options, &removed);
+        SVGDocument copy = rewrite(jobs[i], options, &removed);
         appendRemovals(warnings, kind(), jobs[i].basename, removed);
         if (copy.root)
             prefixIds(copy, names[i]);

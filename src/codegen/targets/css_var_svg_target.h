@@ -23,10 +23,10 @@ public:
     std::vector<CodegenOutput> emitWithWarnings(const std::vector<CodegenJob>& jobs, const CodegenOptions& options,
                                                 std::vector<CodegenWarning>& warnings) const override;
 
-    // A rewritten private copy of the document: sanitised (what goes is added to `removed`
-    // when given), SVG's implicit black written out where the mode binds it, colours
-    // outside masks bound.
-    static SVGDocument rewrite(const SVGDocument& document, const CodegenOptions& options,
+    // A rewritten private copy of the job's document: sanitised (what goes is added to
+    // `removed` when given), SVG's implicit black written out where the mode binds it,
+    // colours outside masks bound.
+    static SVGDocument rewrite(const CodegenJob& job, const CodegenOptions& options,
                                std::vector<CodegenLoss>* removed = nullptr);
     // The style attribute text with its paint declarations rewritten (the colour of each,
     // a url()'s fallback too); every other character kept.

@@ -779,7 +779,7 @@ std::string componentFile(const CodegenJob& job, const std::string& N, const Cod
     TokenProps tokens;
     bool instanceIds = false;
     if (job.document) {
-        SVGDocument document = SVGSanitizer::sanitized(*job.document, losses);
+        SVGDocument document = SVGSanitizer::ownCopy(job, losses);
         WebSupport::writeImplicitBlack(document, options);
         if (auto box = document.resolvedViewBox(); box && std::isfinite(box->x) && std::isfinite(box->y) &&
                                                         std::isfinite(box->width) && std::isfinite(box->height))

@@ -14,6 +14,10 @@ constexpr double kPi = 3.14159265358979323846;
 // drawn alike well past the size their wedges alone part at (paint over or under them of a
 // like colour; elementary's dialog-objects, computer-laptop, video-display...).
 constexpr double kLeastTurn = 85;
+// Down to this many degrees a join counts where its wedge is told to show against what lies
+// beneath it (elementary's document-revert-rtl: 34° under a 0.96-unit stroke, unlike from
+// 4,096 px).
+constexpr double kLeastToldTurn = 30;
 // A piece this share of its coordinates long goes nowhere but for rounding.
 constexpr double kRoundingShare = 1e-6;
 // How far from the other picture's edge a pixel of a wedge must lie for the judge to count
@@ -51,7 +55,8 @@ bool roundsClosingJoin(double turn, double strokeWidth)
 }
 
 std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double strokeWidth, double miterLimit,
-                                           std::vector<JoinWedge>& wedges)
+                                           std::vector<JoinWedge>& wedges,
+                                           const std::function<bool(double, double)>& showsAt)
 {
     std::vector<ClosingHair> out;
     if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
@@ -81,18 +86,23 @@ std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double str
         const double ax = arriving->endX / la, ay = arriving->endY / la;
         const double bx = leaving->startX / lb, by = leaving->startY / lb;
         const double turn = std::atan2(std::abs(ax * by - ay * bx), ax * bx + ay * by);
-        if (turn * 180 / kPi < kLeastTurn || roundsClosingJoin(turn * 180 / kPi, strokeWidth))
+        const double degrees = turn * 180 / kPi;
+        if (degrees < kLeastToldTurn || roundsClosingJoin(degrees, strokeWidth))
             continue;
-        const bool mitred = 1 / std::cos(turn / 2) <= miterLimit;
-        own.push_back({half, turn, mitred});
         // The join's outer side: away from the turn, the sides' offsets and the mitre's tip.
         const double x = leaving->x0, y = leaving->y0;
         const double ox = ax - bx, oy = ay - by, lo = std::hypot(ox, oy);
+        const double reach = half / std::cos(turn / 2);
+        const bool mitred = 1 / std::cos(turn / 2) <= miterLimit;
+        // (A narrower join is judged in the wedge's middle: between the arc and the tip, or the bevel.)
+        const double middle = (half + (mitred ? reach : half * std::cos(turn / 2))) / 2;
+        if (degrees < kLeastTurn && (!showsAt || !showsAt(x + ox / lo * middle, y + oy / lo * middle)))
+            continue;
+        own.push_back({half, turn, mitred});
         const auto outward = [&](double dx, double dy) {
             const double s = -dy * ox + dx * oy >= 0 ? 1 : -1;
             return std::array<double, 2>{x - s * dy * half, y + s * dx * half};
         };
-        const double reach = half / std::cos(turn / 2);
         out.push_back({0, {{x, y}, outward(ax, ay), {x + ox / lo * reach, y + oy / lo * reach}, outward(bx, by)}});
     }
     const double scale = wedgesShowScale(own);

@@ -9,6 +9,7 @@
 #include "export/route/raster_cusps.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 namespace norv {
@@ -21,6 +22,9 @@ inline constexpr double kRoundJoinTolerance = 0.1;
 // count: measured, a 90° join 15 pixels off under a 10.7-px half width, 89 under 21 px; 95°,
 // 18 and 89; 60° under 43 px, 73; 70°, 134).
 inline constexpr double kRoundClosingJoinPixels = 20;
+// A narrower join's wedge shows where painting the stroke over what lies beneath moves a
+// channel more than this many levels of 255 (the judge's).
+inline constexpr double kWedgeShownLevels = 32;
 // How many joins a document's sum takes in, and judges with the paint above them, at most.
 inline constexpr std::size_t kSummedClosingJoins = 16;
 
@@ -39,9 +43,12 @@ struct JoinWedge {
 // The round joins closing the subpaths of a rect, polygon or path stroked `strokeWidth` wide
 // that librsvg draws otherwise, each as the point it lies at and its wedge's outer points (in
 // user units), with the scale (pixels per unit of the element) from which its wedges together
-// show kRoundClosingJoinPixels; their wedges are added to `wedges`.
+// show kRoundClosingJoinPixels; their wedges are added to `wedges`. Joins turned under 85°
+// (down to 30°) count only where `showsAt` holds at their wedge's middle (in user units): their
+// wedges are shallow, and paint of a like colour beneath hides them.
 std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double strokeWidth, double miterLimit,
-                                           std::vector<JoinWedge>& wedges);
+                                           std::vector<JoinWedge>& wedges,
+                                           const std::function<bool(double, double)>& showsAt = {});
 
 // The least scale (pixels per unit the halves are measured in) from which `wedges` together
 // show kRoundClosingJoinPixels (0: none).

@@ -39,15 +39,6 @@ Sample sampleAt(const std::array<double, 8>& c, double t)
     return out;
 }
 
-// The angle in degrees between two directions (0 when either is none).
-double angleBetween(double ax, double ay, double bx, double by)
-{
-    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
-    if (!(la > 0) || !(lb > 0))
-        return 0;
-    return std::acos(std::clamp((ax * bx + ay * by) / (la * lb), -1.0, 1.0)) * 180 / kPi;
-}
-
 // `roundStart`, `roundEnd`: the curve's start and end are capped or joined round.
 void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, bool roundStart, bool roundEnd,
                 CurveCusps& out)
@@ -159,9 +150,16 @@ bool endTurnedWithinAHair(const std::array<double, 8>& c)
     return angleBetween(c[last] - c[before], c[last + 1] - c[before + 1], c[6] - c[last], c[7] - c[last + 1]) >= 170;
 }
 
-// The outer side of a join at (x, y) from direction `from` to `to` under a stroke `half`
-// wide either side: the offsets of both directions on the side away from the turn and,
-// mitred, the tip where they meet.
+} // namespace
+
+double angleBetween(double ax, double ay, double bx, double by)
+{
+    const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+    if (!(la > 0) || !(lb > 0))
+        return 0;
+    return std::acos(std::clamp((ax * bx + ay * by) / (la * lb), -1.0, 1.0)) * 180 / kPi;
+}
+
 void joinOutside(double x, double y, std::array<double, 2> from, std::array<double, 2> to, double half, bool mitred,
                  std::vector<std::array<double, 2>>& points)
 {
@@ -177,8 +175,6 @@ void joinOutside(double x, double y, std::array<double, 2> from, std::array<doub
     if (mitred && meet > 1e-9)
         points.push_back({x + side * (a[0] + b[0]) / meet, y + side * (a[1] + b[1]) / meet});
 }
-
-} // namespace
 
 bool filledCurveTurnedAtAnEnd(const SVGElement& path)
 {

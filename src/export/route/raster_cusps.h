@@ -147,6 +147,15 @@ std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth
 // `turned`: the path is drawn turned (neither axis of its own along the picture's).
 double closingHairScale(const SVGElement& path, double strokeWidth, double miterLimit, bool turned);
 
+// The angle in degrees between two directions (0 when either is none).
+double angleBetween(double ax, double ay, double bx, double by);
+
+// The outer side of a join at (x, y) from direction `from` to `to` under a stroke `half`
+// wide either side, added to `points`: the offsets of both directions on the side away from
+// the turn and, mitred, the tip where they meet.
+void joinOutside(double x, double y, std::array<double, 2> from, std::array<double, 2> to, double half, bool mitred,
+                 std::vector<std::array<double, 2>>& points);
+
 // Whether a path's data has a curve whose end (or start) a control point within a
 // hundredth of its span sets turned back (170° and more) from the way the curve arrives:
 // filled, the engines flatten the spike it makes otherwise (found by the differential hunt:

@@ -47,11 +47,12 @@ int channelDistance(const std::array<int, 3>& a, const std::array<int, 3>& b)
 } // namespace
 
 void PaintBelow::fill(const std::vector<Subpath>& outline, const std::array<double, 6>& m, double originX,
-                      double originY, std::optional<std::array<int, 3>> colour)
+                      double originY, std::optional<std::array<int, 3>> colour, std::optional<ToldPaint> told)
 {
     Layer layer;
     layer.everywhere = false;
     layer.colour = colour;
+    layer.told = std::move(told);
     const auto place = [&](double x, double y) {
         return Point{m[0] * x + m[2] * y + m[4] - originX, m[1] * x + m[3] * y + m[5] - originY};
     };
@@ -81,24 +82,30 @@ void PaintBelow::fill(const std::vector<Subpath>& outline, const std::array<doub
     layers_.push_back(std::move(layer)); // (kept in order even when it holds nothing)
 }
 
+int PaintBelow::Layer::winding(double x, double y) const
+{
+    if (box.empty || x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1)
+        return 0;
+    int winding = 0;
+    for (const std::vector<Point>& ring : rings)
+        for (std::size_t i = 0; i < ring.size(); ++i) {
+            const Point& a = ring[i];
+            const Point& b = ring[(i + 1) % ring.size()];
+            if ((a[1] <= y) != (b[1] <= y)) {
+                const double cx = a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
+                if (cx > x)
+                    winding += b[1] > a[1] ? 1 : -1;
+            }
+        }
+    return winding;
+}
+
 PaintBelow::Met PaintBelow::colourAt(double x, double y) const
 {
     for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
         if (layer->everywhere)
             return {};
-        if (layer->box.empty || x < layer->box.x0 || x > layer->box.x1 || y < layer->box.y0 || y > layer->box.y1)
-            continue;
-        int winding = 0;
-        for (const std::vector<Point>& ring : layer->rings)
-            for (std::size_t i = 0; i < ring.size(); ++i) {
-                const Point& a = ring[i];
-                const Point& b = ring[(i + 1) % ring.size()];
-                if ((a[1] <= y) != (b[1] <= y)) {
-                    const double cx = a[0] + (y - a[1]) * (b[0] - a[0]) / (b[1] - a[1]);
-                    if (cx > x)
-                        winding += b[1] > a[1] ? 1 : -1;
-                }
-            }
+        const int winding = layer->winding(x, y);
         if (winding == 0)
             continue;
         // (Inside by either rule, or only by the non-zero one: which is not read here.)
@@ -107,6 +114,32 @@ PaintBelow::Met PaintBelow::colourAt(double x, double y) const
         return {layer->colour, layer == layers_.rbegin()};
     }
     return {std::array<int, 3>{255, 255, 255}, false};
+}
+
+std::optional<ToldColour> PaintBelow::toldAt(double x, double y) const
+{
+    // The layers met there, top first, down to one that covers whole.
+    std::vector<ToldColour> met;
+    for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
+        if (layer->everywhere)
+            return std::nullopt;
+        const int winding = layer->winding(x, y);
+        if (winding == 0)
+            continue;
+        if (winding % 2 == 0 || !layer->told)
+            return std::nullopt;
+        met.push_back(layer->told->at(x, y));
+        if (met.back().alpha >= 1)
+            break;
+    }
+    ToldColour out;
+    for (auto c = met.rbegin(); c != met.rend(); ++c) {
+        const double alpha = c->alpha + out.alpha * (1 - c->alpha);
+        for (std::size_t k = 0; k < 3; ++k)
+            out.rgb[k] = alpha > 0 ? (c->alpha * c->rgb[k] + (1 - c->alpha) * out.alpha * out.rgb[k]) / alpha : 0;
+        out.alpha = alpha;
+    }
+    return out;
 }
 
 PaintBelow::Shares PaintBelow::curveShares(const std::vector<Subpath>& outline, const std::array<double, 6>& m,

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "raster_extent.h"
+#include "raster_told_paint.h"
 
 namespace norv {
 
@@ -26,9 +27,10 @@ inline constexpr std::array<double, kSideReaches> kSideReach{1, 2, 3, 4, 6, 10};
 class PaintBelow {
 public:
     // A shape filled with `colour` (nothing: a paint not surely one opaque colour), its
-    // outline in its own units placed by `ctm` into the root's, from (`originX`, `originY`).
+    // outline in its own units placed by `ctm` into the root's, from (`originX`, `originY`);
+    // `told`, where known, is the paint it lays (in the root's units, from their origin).
     void fill(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX, double originY,
-              std::optional<std::array<int, 3>> colour);
+              std::optional<std::array<int, 3>> colour, std::optional<ToldPaint> told = std::nullopt);
     // Paint whose place is not told: it may lie anywhere below what is painted later.
     void anywhere() { layers_.push_back({}); }
 
@@ -55,6 +57,10 @@ public:
                                                     double width, const std::array<int, 3>& colour, double alpha,
                                                     double least, bool (*diagonal)(double dx, double dy)) const;
 
+    // The colour the fills met so far lay at a point (from the view box's corner), each over
+    // those below, on nothing; nothing where a paint met there is not told.
+    std::optional<ToldColour> toldAt(double x, double y) const;
+
 private:
     // Both of the above: the pieces they count (`straight` ones told by `diagonal`, or curves),
     // and what a side not told counts.
@@ -65,6 +71,9 @@ private:
         std::vector<std::vector<std::array<double, 2>>> rings;
         Extent box;
         std::optional<std::array<int, 3>> colour;
+        std::optional<ToldPaint> told;
+        // How many times its rings wind round a point (0 outside its box).
+        int winding(double x, double y) const;
         bool everywhere = true;
     };
     // The colour at a point (the paper, white, where nothing is painted), and whether the last

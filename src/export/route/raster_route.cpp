@@ -7,6 +7,7 @@
 #include "export/route/raster_closing_joins.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_stripe_gaps.h"
+#include "export/route/raster_subpath_seams.h"
 #include "export/route/raster_dashes.h"
 #include "export/route/raster_viewport_edges.h"
 #include "export/route/raster_extremes.h"
@@ -18,6 +19,7 @@
 #include "export/route/raster_data_image.h"
 #include "export/route/raster_editor_files.h"
 #include "export/route/raster_extent.h"
+#include "export/route/raster_hair_closings.h"
 #include "export/route/raster_hair_cover.h"
 #include "export/route/raster_hairline_sides.h"
 #include "export/route/raster_hunted.h"
@@ -1096,13 +1098,15 @@ public:
         if (name == "path" && own.stroked)
             if (Problem p = curveCusps(element, own))
                 return p;
+        notePaintBelow(element, name, own);
         // Found by the differential hunt (raster_closing_joins.h): a round join closing a subpath,
         // judged as the closing hairs are once what is painted above it is known; the wedges
         // of all the joins placed so far show together.
         if ((name == "path" || name == "rect" || name == "polygon") && own.stroked && own.roundJoins && !own.dashed &&
             !own.inClipPath) {
             std::vector<JoinWedge> wedges;
-            std::vector<ClosingHair> joins = roundClosingJoins(element, own.strokeWidth, own.miterLimit.value_or(4), wedges);
+            std::vector<ClosingHair> joins =
+                roundClosingJoins(element, own.strokeWidth, own.miterLimit.value_or(4), wedges, wedgeShows(own));
             // (Past kSummedClosingJoins joins each is judged without the paint above it: every
             // join noted keeps what is painted after it.)
             if (own.ctmKnown && !joins.empty() && closingWedges_.size() < kSummedClosingJoins) {
@@ -1116,13 +1120,17 @@ public:
                 noteParting(joins.front().scale, own);
             }
         }
-        notePaintBelow(element, name, own);
         noteThinStroke(element, own);
         // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, a curve along its chord, or one folding back thinly, noted with the thin strokes' bands.
         if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
             for (const auto& sliver : {horizontalSliver, curveAlongChord, thinFold})
                 if (const auto band = sliver(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
                     thinStrokes_.push_back(*band);
+        // Found by judging real files (raster_subpath_seams.h): an opaque fill's subpaths meeting a hair apart, noted with the thin strokes' bands.
+        if (name == "path" && own.filled && !own.stroked && own.opaqueFill && own.opacity >= 1 && own.inPlaceKnown &&
+            !own.notDrawn && !own.inText)
+            if (const auto band = subpathSeam(element, {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                thinStrokes_.push_back(*band);
         // Found by judging real files (raster_stripe_gaps.h): opaque boxes a hair apart, noted with the thin strokes' bands.
         if (own.filled && !own.stroked && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn &&
             !own.hidden && !own.invisible && !own.inText && !own.drawnByUse && (name == "path" || name == "rect" || name == "polygon"))
@@ -1132,6 +1140,16 @@ public:
                         thinStrokes_.push_back(*band);
                 if (stripeBoxes_.size() < kStripeBoxes)
                     stripeBoxes_.push_back(*box);
+            }
+        // Found by judging real files (raster_letterbox_edges.h): opaque boxes stacked along the view box's edges.
+        if (own.filled && !own.stroked && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn &&
+            !own.hidden && !own.invisible && !own.inText && !own.drawnByUse && doc_.rootBox && centredRoot_ &&
+            (name == "path" || name == "rect" || name == "polygon"))
+            if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.fillPaint))) {
+                for (const AxisBox& box : axisBoxes(element, own.ctm))
+                    noteEdgeLayers(edgeLayers_, box, *doc_.rootBox, *colour);
+                if (const auto outline = strokeOutline(element))
+                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour);
             }
         noteThinAlpha(element, name, own);
         // Found by the differential hunt (raster_viewport_edges.h), noted with the thin strokes' bands.
@@ -1440,6 +1458,23 @@ private:
             else
                 noteParting(closingHairScale(element, own.strokeWidth, own.miterLimit.value_or(4), own.turned), own);
         }
+        // Found by judging real files (raster_hair_closings.h): a closing hair folded back along a side at a corner.
+        if (!own.roundJoins && !own.inClipPath && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha) {
+            const std::vector<ClosingHair> folded = foldedClosingHairs(
+                element, own.strokeWidth, own.miterLimit.value_or(4), !own.miterJoin, own.turned);
+            if (own.ctmKnown)
+                hairCover_.note(folded, own.ctm, own.stretch);
+            else
+                for (const ClosingHair& hair : folded)
+                    noteParting(hair.scale, own);
+        }
+        // Found by judging real files (raster_hair_closings.h): a closing hair at a corner, noted with the thin strokes' bands.
+        if (own.roundJoins && !own.inClipPath && own.opacity * own.strokeOpacity > kClosingHairUnseenAlpha)
+            for (const ScaleBand& band : cornerClosingHairBands(
+                     element, own.strokeWidth, own.miterLimit.value_or(4),
+                     own.ctmKnown ? std::optional(std::array{own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}) : std::nullopt))
+                (own.drawnByUse ? usedThinStrokes_ : thinStrokes_)
+                    .push_back({band.from / own.stretch, band.upTo / std::max(own.shrink, 1e-300)});
         return std::nullopt;
     }
 
@@ -1558,6 +1593,38 @@ private:
         noteHairlineStroke(*outline, own);
     }
 
+    // The paint an element's stroke lays where it is told (one colour, or a linear gradient in
+    // user space), in the root's units from the view box's corner.
+    std::optional<ToldPaint> toldPaint(std::string_view paint, double alpha, const Context& own) const
+    {
+        if (!own.ctmKnown)
+            return std::nullopt;
+        const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+        if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(paint)))
+            return ToldPaint::solid(*colour, alpha);
+        const std::optional<std::string> target = urlTarget(cssTrim(paint));
+        const SVGElement* server = target ? doc_.find(*target) : nullptr;
+        if (!server)
+            return std::nullopt;
+        return ToldPaint::linear(templateChain(*server).elements, compose({1, 0, 0, 1, -x, -y}, own.ctm), alpha);
+    }
+
+    // Whether a closing join's wedge (at a point of the element's units) shows: the stroke
+    // moves what the fills met so far lay there by more than kWedgeShownLevels.
+    std::function<bool(double, double)> wedgeShows(const Context& own) const
+    {
+        const std::optional<ToldPaint> stroke = toldPaint(own.strokePaint, own.opacity * own.strokeOpacity, own);
+        if (!stroke)
+            return {};
+        return [this, stroke, &own](double px, double py) {
+            const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+            const std::array<double, 6>& m = own.ctm;
+            const double rx = m[0] * px + m[2] * py + m[4] - x, ry = m[1] * px + m[3] * py + m[5] - y;
+            const std::optional<ToldColour> below = paintBelow_.toldAt(rx, ry);
+            return below && paintedContrast(stroke->at(rx, ry), *below) > kWedgeShownLevels;
+        };
+    }
+
     // The paint thin outlines may lie on (raster_hairline_sides.h), each fill as it is met.
     void notePaintBelow(const SVGElement& element, std::string_view name, const Context& own)
     {
@@ -1580,7 +1647,8 @@ private:
         }
         const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
         const bool whole = own.opaqueFill && own.paintWhole && own.opacity >= 1;
-        paintBelow_.fill(*outline, own.ctm, x, y, whole ? writtenColour(cssTrim(own.fillPaint)) : std::nullopt);
+        paintBelow_.fill(*outline, own.ctm, x, y, whole ? writtenColour(cssTrim(own.fillPaint)) : std::nullopt,
+                         own.paintWhole ? toldPaint(own.fillPaint, 1, own) : std::nullopt);
     }
 
     // Measured on real flags (raster_hairline_rows.h): strokes the page draws as hairlines
@@ -2932,6 +3000,7 @@ public:
         return bands;
     }
     const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
+    const std::vector<EdgeLayer>& edgeLayers() const { return edgeLayers_; }
     // Each hairline stroke's levels scaled by its contrast with the fills and the paper (along
     // its curves, with its own fill where it has one).
     std::vector<HairlineStroke> hairlineStrokes() const
@@ -3397,6 +3466,13 @@ private:
     std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
     std::vector<ThinFoldRow> thinFoldRows_;
     std::vector<HairlineStroke> hairlineStrokes_;
+    std::vector<EdgeLayer> edgeLayers_;
+    // The root's view box is centred in a picture of another aspect (as the page and librsvg
+    // both place it unless told otherwise).
+    bool centredRoot_ = [this] {
+        const std::string aspect(cssTrim(doc_.root->attr("preserveAspectRatio").value_or("")));
+        return aspect.empty() || aspect == "xMidYMid" || aspect == "xMidYMid meet";
+    }();
     PaintBelow paintBelow_; // (the fills met so far, for the thin outlines over them)
     // The stroke paints of hairline strokes, and the fills painted (as written).
     std::vector<std::string_view> hairlinePaints_, paintColours_;
@@ -3581,6 +3657,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.thinAlpha = walk.thinAlpha();
     route.hairEndPieces = walk.hairEndPieces();
     route.hairlineStrokes = walk.hairlineStrokes();
+    route.edgeLayers = walk.edgeLayers();
     measureHairlineNeighbours(route.hairlineStrokes);
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
@@ -3651,6 +3728,9 @@ bool RasterRoute::nativeAt(int width, int height) const
     if (sized && !hairlineStrokes.empty() &&
         hairlineRowsPart(hairlineStrokes, drawn, (width - userWidth * drawn) / 2, (height - userHeight * drawn) / 2,
                          width, height))
+        return false;
+    // Found by judging real files (raster_letterbox_edges.h): layers along an edge left an eighth of a row.
+    if (sized && letterboxEdgesPart(edgeLayers, userWidth, userHeight, width, height))
         return false;
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);

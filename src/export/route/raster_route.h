@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "raster_hairline_rows.h"
+#include "raster_letterbox_edges.h"
 #include "raster_thin_strokes.h"
 
 namespace norv {
@@ -105,6 +106,9 @@ struct RasterRoute {
     std::vector<ScaleBand> hairEndPieces;
     // The strokes the page may draw as hairlines, laid in pixels at each size (raster_hairline_rows.h).
     std::vector<HairlineStroke> hairlineStrokes;
+    // Opaque layers along the view box's edges, which part where a picture of another aspect
+    // leaves the edge an eighth of a row (raster_letterbox_edges.h).
+    std::vector<EdgeLayer> edgeLayers;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;

@@ -7,16 +7,13 @@
 
 namespace norv {
 
-std::optional<AxisBox> axisBox(const SVGElement& shape, const std::array<double, 6>& ctm)
+namespace {
+
+std::optional<AxisBox> subpathBox(const Subpath& subpath, const std::array<double, 6>& ctm)
 {
-    if (ctm[1] != 0 || ctm[2] != 0)
-        return std::nullopt;
-    const auto outline = strokeOutline(shape);
-    if (!outline || outline->size() != 1)
-        return std::nullopt;
     // Its corners: every piece straight along an axis (a closing piece of no length aside).
     std::vector<std::array<double, 2>> corners;
-    for (const OutlinePiece& p : outline->front().pieces) {
+    for (const OutlinePiece& p : subpath.pieces) {
         if (!p.straight || (p.x0 != p.x1 && p.y0 != p.y1))
             return std::nullopt;
         if (p.length > 0)
@@ -34,6 +31,30 @@ std::optional<AxisBox> axisBox(const SVGElement& shape, const std::array<double,
         if ((x != box.x0 && x != box.x1) || (y != box.y0 && y != box.y1))
             return std::nullopt;
     return box;
+}
+
+} // namespace
+
+std::optional<AxisBox> axisBox(const SVGElement& shape, const std::array<double, 6>& ctm)
+{
+    if (ctm[1] != 0 || ctm[2] != 0)
+        return std::nullopt;
+    const auto outline = strokeOutline(shape);
+    if (!outline || outline->size() != 1)
+        return std::nullopt;
+    return subpathBox(outline->front(), ctm);
+}
+
+std::vector<AxisBox> axisBoxes(const SVGElement& shape, const std::array<double, 6>& ctm)
+{
+    std::vector<AxisBox> boxes;
+    if (ctm[1] != 0 || ctm[2] != 0)
+        return boxes;
+    if (const auto outline = strokeOutline(shape))
+        for (const Subpath& subpath : *outline)
+            if (const std::optional<AxisBox> box = subpathBox(subpath, ctm))
+                boxes.push_back(*box);
+    return boxes;
 }
 
 std::optional<ScaleBand> stripeGap(const AxisBox& a, const AxisBox& b)

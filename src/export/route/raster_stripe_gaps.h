@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <vector>
 
 namespace norv {
 
@@ -30,6 +31,8 @@ struct AxisBox {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
 };
 std::optional<AxisBox> axisBox(const SVGElement& shape, const std::array<double, 6>& ctm);
+// Each of its subpaths that is such a rectangle, as a box.
+std::vector<AxisBox> axisBoxes(const SVGElement& shape, const std::array<double, 6>& ctm);
 
 // The scales (pixels per root unit) at which two such boxes, facing each other across a gap
 // along either axis, part (nothing when they do not face each other so).

@@ -8,8 +8,9 @@
 //   node web_check.cjs render-<framework>-each <bundle> <out> <props list>
 //                                                                   every component with each props object of a
 //                                                                   JSON list, into <out>/<index>/<Name>.svg
-//   node web_check.cjs render-<framework>-bundles <props> <bundle> <out> [<bundle> <out>]...
-//                                                                   render-<framework> of several bundles in one run
+//   node web_check.cjs render-runs <framework> <bundle> <out> <props> [<framework> <bundle> <out> <props>]...
+//                                                                   render-<framework> of each run in one node process,
+//                                                                   failures named "<framework folder>/<file>"
 //   node web_check.cjs render-<framework>-page <bundle> <out file> <props> <Name>...
 //                                                                   the named components side by side in one render
 //   node web_check.cjs html-tree <file>...                          each file's tree as an HTML5 parser builds it
@@ -20,7 +21,6 @@
 const fs = require("fs");
 const path = require("path");
 const Module = require("module");
-const ts = require("typescript");
 
 // react-native-svg's components, drawn as the SVG elements they stand for (as its web
 // implementation does): the props keep their React names, which react-dom writes as SVG.
@@ -56,6 +56,9 @@ function reactNativeSvgShim() {
 }
 
 function loadModule(source, filename) {
+  // Loaded here, not above: the HTML parser's runs need no compiler, and loading it costs
+  // more than their parsing.
+  const ts = require("typescript");
   const js = ts.transpileModule(source, {
     fileName: filename,
     reportDiagnostics: true,
@@ -140,7 +143,7 @@ const frameworks = {
   vue: { folder: "vue", extension: ".vue", load: vueComponent, markup: vueMarkup },
 };
 
-async function renderEach(framework, bundle, out, props) {
+async function renderEach(framework, bundle, out, props, named = (file) => file) {
   const dir = path.join(bundle, framework.folder);
   fs.mkdirSync(out, { recursive: true });
   let failures = 0;
@@ -150,7 +153,7 @@ async function renderEach(framework, bundle, out, props) {
       fs.writeFileSync(path.join(out, file.slice(0, -framework.extension.length) + ".svg"), markup);
     } catch (e) {
       failures++;
-      console.log(`FAIL ${file}: ${String(e && e.message ? e.message : e).split("\n")[0]}`);
+      console.log(`FAIL ${named(file)}: ${String(e && e.message ? e.message : e).split("\n")[0]}`);
     }
   }
   return failures;
@@ -241,19 +244,26 @@ function htmlTree(files) {
   let failures;
   if (command === "html-tree") {
     failures = htmlTree(args);
+  } else if (command === "render-runs") {
+    // One process for several frameworks: node's start and the compiler's loading once.
+    failures = 0;
+    for (let i = 0; i + 3 < args.length; i += 4) {
+      const framework = frameworks[args[i]];
+      if (!framework) {
+        console.log(`FAIL unknown framework ${args[i]}`);
+        process.exit(2);
+      }
+      failures += await renderEach(framework, args[i + 1], args[i + 2], JSON.parse(args[i + 3] || "{}"),
+        (file) => framework.folder + "/" + file);
+    }
   } else {
-    const match = /^render-(react-native|react|vue)(-page|-each|-bundles)?$/.exec(command || "");
+    const match = /^render-(react-native|react|vue)(-page|-each)?$/.exec(command || "");
     if (!match) {
       console.log(`FAIL unknown command ${command}`);
       process.exit(2);
     }
     const framework = frameworks[match[1]];
-    if (match[2] === "-bundles") {
-      const [props, ...pairs] = args;
-      failures = 0;
-      for (let i = 0; i + 1 < pairs.length; i += 2)
-        failures += await renderEach(framework, pairs[i], pairs[i + 1], JSON.parse(props || "{}"));
-    } else if (match[2] === "-each") {
+    if (match[2] === "-each") {
       const [bundle, out, propsList] = args;
       failures = await renderWithEachProps(framework, bundle, out, JSON.parse(propsList || "[]"));
     } else if (match[2]) {

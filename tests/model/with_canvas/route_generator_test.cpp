@@ -195,9 +195,10 @@ TEST(RouteGenerator, EachFindOfTheHuntThatPartsBySizeDrawsUnlikeTheCanvasAtThatS
 // wide, which the canvas draws as hairlines and librsvg as bands, where the estimates of their
 // rows and curves miss (none known now: the flags ky, mp, vg, vi at 256 px and bt at 1,024 px
 // leave by their curves), and edges a
-// share of a pixel inside a row or column, which the canvas covers otherwise (junit5 at
-// 1,024 px; the small squares of border-bottom and text-x-bibtex at 64 px; ug's stripes, 0.15
-// px apart inside one row at 1,024 px, now leave by the gap between them); from 1,024 px, a
+// share of a pixel inside a row or column, which the canvas covers otherwise (the small
+// squares of border-bottom and text-x-bibtex at 64 px; ug's stripes, 0.15 px apart inside one
+// row at 1,024 px, now leave by the gap between them, and junit5 at 1,024 px by its ring's two
+// pieces meeting 0.001 unit apart); from 1,024 px, a
 // round join at a close that
 // librsvg draws sharp (font_collections; the edit-clear of 32 px, which was one at 2,048 px,
 // is sent away from 512 px by its closing hair's spike); a closing segment that only the page's single
@@ -235,7 +236,6 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
     const std::filesystem::path icons = test::sharedDir() / "data" / "icons";
     const std::filesystem::path editor = test::sharedDir() / "data" / "editor-icons" / "elementary";
     for (const auto& [file, side] : std::vector<std::pair<std::filesystem::path, int>>{
-             {icons / "simple-icons" / "junit5.svg", 1024},
              {icons / "bootstrap-icons" / "border-bottom.svg", 64},
              {editor / "mimes__64__text-x-bibtex.svg", 64},
              {editor / "actions__16__font_collections.svg", 1024},

@@ -1,0 +1,50 @@
+#pragma once
+// Layers of paint along the edge of a view box drawn in a picture of another aspect. The
+// view box is centred, so at some sizes its edge falls inside a row (or column) of pixels,
+// which it covers by a share. While that share is an eighth of the row or less, the page
+// leaves the row clear; librsvg covers it by the share with each layer in turn, so where
+// opaque layers lie stacked along the edge their colours add up under the top one (a flag's
+// field, its canton and a white cross: the row comes out 52 levels darker than the white
+// beside it). flag-icons' ax, by, sh-ac, tz and vg part so at every size leaving an eighth of
+// a row (123 to 176 pixels at 1,023 and 1,199 px).
+#include <array>
+#include <vector>
+
+namespace norv {
+
+struct AxisBox;
+struct Subpath;
+
+// A layer of opaque paint that reaches an edge of the view box: which edge (0 top, 1 bottom,
+// 2 left, 3 right), the span it covers along it in root units, and its colour.
+struct EdgeLayer {
+    int edge = 0;
+    double from = 0, to = 0;
+    std::array<int, 3> colour{};
+};
+
+// The share of a row from which the page covers the edge's row (measured: three layers under
+// a white one, edges leaving 0.09, 0.11 and 0.125 of a row part, 0.03, 0.06, 0.14 to 0.35
+// alike; a white cross over a field alone, or a field and a canton, alike).
+inline constexpr double kLetterboxClearShare = 0.125;
+// Layers noted at most (the first painted).
+inline constexpr std::size_t kEdgeLayers = 256;
+
+// Notes the edges of view box `box` (x, y, width, height, in root units) that an opaque box
+// of `colour` painted next reaches across (one whose side lies on an edge is noted by its
+// outline, below).
+void noteEdgeLayers(std::vector<EdgeLayer>& layers, const AxisBox& painted, const std::array<double, 4>& box,
+                    const std::array<int, 3>& colour);
+// The same for a filled outline (its units placed into the root's by `ctm`, which keeps the
+// axes): each straight piece lying on an edge with its fill on the view box's side (a flag's
+// saltire along its top).
+void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& outline, const std::array<double, 6>& ctm,
+                    const std::array<double, 4>& box, const std::array<int, 3>& colour);
+
+// Whether a picture `width` × `height` of a view box `userWidth` × `userHeight` centred in it
+// leaves such layers an edge row the engines part by: librsvg's row darker in a channel than
+// the top layer's colour by more than the judge's 32 levels, along more than its 20 pixels.
+bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, double userHeight, int width,
+                        int height);
+
+} // namespace norv

@@ -1,0 +1,136 @@
+#include "export/route/raster_told_paint.h"
+
+#include "document/svg_document.h"
+#include "export/route/raster_allow_list.h"
+#include "export/route/raster_css.h"
+#include "export/route/raster_extent.h"
+#include "export/route/raster_hairline_rows.h"
+#include "export/route/raster_pattern_tiles.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace norv {
+
+namespace {
+
+// The first of the chain that gives an attribute (the vector from linear gradients only).
+std::optional<std::string> firstGiven(const std::vector<const SVGElement*>& chain, const char* name, bool vector)
+{
+    for (const SVGElement* at : chain)
+        if (!vector || localName(at->name) == "linearGradient")
+            if (const std::optional<std::string> v = at->attr(name))
+                return std::string(cssTrim(*v));
+    return std::nullopt;
+}
+
+std::optional<std::array<double, 6>> inverted(const std::array<double, 6>& m)
+{
+    const double det = m[0] * m[3] - m[1] * m[2];
+    if (!(std::abs(det) > 1e-12) || !std::isfinite(det))
+        return std::nullopt;
+    return std::array<double, 6>{m[3] / det,  -m[1] / det, -m[2] / det, m[0] / det,
+                                 (m[2] * m[5] - m[3] * m[4]) / det, (m[1] * m[4] - m[0] * m[5]) / det};
+}
+
+} // namespace
+
+ToldPaint ToldPaint::solid(const std::array<int, 3>& rgb, double alpha)
+{
+    ToldPaint paint;
+    paint.stops_.push_back({0, {{double(rgb[0]), double(rgb[1]), double(rgb[2])}, alpha}});
+    return paint;
+}
+
+std::optional<ToldPaint> ToldPaint::linear(const std::vector<const SVGElement*>& chain,
+                                           const std::array<double, 6>& ctm, double alpha)
+{
+    if (chain.empty() || localName(chain.front()->name) != "linearGradient")
+        return std::nullopt;
+    if (firstGiven(chain, "gradientUnits", false).value_or("") != "userSpaceOnUse" ||
+        firstGiven(chain, "spreadMethod", false).value_or("pad") != "pad")
+        return std::nullopt;
+    ToldPaint paint;
+    const char* names[4] = {"x1", "y1", "x2", "y2"};
+    for (int k = 0; k < 4; ++k) {
+        // (Shares of the viewport are not read: the defaults are shares too.)
+        const std::optional<std::string> v = firstGiven(chain, names[k], true);
+        const std::optional<Length> l = v ? readLength(*v) : std::nullopt;
+        if (!l || !l->unit.empty())
+            return std::nullopt;
+        paint.vector_[static_cast<std::size_t>(k)] = l->number;
+    }
+    std::array<double, 6> placed = ctm;
+    if (const std::optional<std::string> t = firstGiven(chain, "gradientTransform", false)) {
+        const std::optional<std::array<double, 6>> m = transformMatrix(*t);
+        if (!m)
+            return std::nullopt;
+        placed = compose(ctm, *m);
+    }
+    const std::optional<std::array<double, 6>> back = inverted(placed);
+    if (!back)
+        return std::nullopt;
+    paint.fromRoot_ = *back;
+    // The stops of the first template that has any.
+    for (const SVGElement* at : chain) {
+        double least = 0;
+        for (const SVGNode& node : at->children) {
+            const SVGElement* stop = node.asElement();
+            if (!stop || localName(stop->name) != "stop")
+                continue;
+            const std::optional<Length> offset = readLength(stop->attr("offset").value_or("0"));
+            const std::optional<std::array<int, 3>> rgb =
+                writtenColour(cssTrim(writtenProperty(*stop, "stop-color").value_or("black")));
+            const std::optional<double> opacity = cssNumber(writtenProperty(*stop, "stop-opacity").value_or("1"));
+            if (!offset || (!offset->unit.empty() && offset->unit != "%") || !rgb || !opacity)
+                return std::nullopt;
+            least = std::max(least, std::clamp(offset->number / (offset->unit == "%" ? 100 : 1), 0.0, 1.0));
+            paint.stops_.push_back(
+                {least, {{double((*rgb)[0]), double((*rgb)[1]), double((*rgb)[2])}, std::clamp(*opacity, 0.0, 1.0) * alpha}});
+        }
+        if (!paint.stops_.empty())
+            break;
+    }
+    if (paint.stops_.empty())
+        return std::nullopt;
+    return paint;
+}
+
+ToldColour ToldPaint::at(double x, double y) const
+{
+    if (stops_.size() == 1)
+        return stops_.front().second;
+    const std::array<double, 6>& m = fromRoot_;
+    const double gx = m[0] * x + m[2] * y + m[4], gy = m[1] * x + m[3] * y + m[5];
+    const double dx = vector_[2] - vector_[0], dy = vector_[3] - vector_[1], along = dx * dx + dy * dy;
+    // (A vector of no length paints its last stop.)
+    const double t = along > 0 ? ((gx - vector_[0]) * dx + (gy - vector_[1]) * dy) / along : 1;
+    if (!(t > stops_.front().first))
+        return stops_.front().second;
+    for (std::size_t i = 1; i < stops_.size(); ++i)
+        if (t <= stops_[i].first) {
+            const auto& [t0, a] = stops_[i - 1];
+            const auto& [t1, b] = stops_[i];
+            const double s = t1 > t0 ? (t - t0) / (t1 - t0) : 1;
+            ToldColour c;
+            for (std::size_t k = 0; k < 3; ++k)
+                c.rgb[k] = a.rgb[k] + s * (b.rgb[k] - a.rgb[k]);
+            c.alpha = a.alpha + s * (b.alpha - a.alpha);
+            return c;
+        }
+    return stops_.back().second;
+}
+
+double paintedContrast(const ToldColour& top, const ToldColour& below)
+{
+    // (Both on white, as pictures are judged: where nothing lay beneath, the paper shows.)
+    double most = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        const double under = below.alpha * below.rgb[k] + (1 - below.alpha) * 255;
+        most = std::max(most, top.alpha * std::abs(top.rgb[k] - under));
+    }
+    return most;
+}
+
+} // namespace norv
