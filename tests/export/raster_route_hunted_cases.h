@@ -783,6 +783,11 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
         // first control point on its start (44 pixels visibly at 256 px, 67 at 1,024 px).
         {"1995-1595",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><g transform="skewX(-20.643)"><path d="M0 24 C 0,24,2.4E1 24.1 24 24" transform="translate(3,-2)"/></g></svg>)~"},
+        // A cubic bending 126° within 0.2 unit at a radius of a 150th of its 2.8-unit stroke,
+        // then back: only 54° over half the width either side. librsvg facets the stroke's outer
+        // side round the bend (28 pixels visibly at 256 px, 55 px of stroke; 140 at 512 px).
+        {"2803-392",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="11" height="18" viewBox="0 0 6 6"><path d="M3.058 3.344C4.417 1.967 1.951 1.816 4.618 2.149" stroke="#3366cc" stroke-width="2.822"/></svg></svg>)~"},
     };
 }
 

@@ -55,6 +55,9 @@ TEST(RasterRoute, EachFindOfTheHuntThatPartsBySizeGoesToTheWebEngineFromThatSize
     for (const std::string& kept : {
              // A U-turn of a radius near the stroke's width.
              doc(R"(<path d="M4 4C20 4 20 12 4 12" fill="none" stroke="#555" stroke-width="3"/>)"),
+             // The bend of 2803-392 under a stroke 80 times its radius, not the 151 times that
+             // part (drawn alike up to 1,024 px at 1.8 times this scale).
+             doc(R"(<path d="M3.058 3.344C4.417 1.967 1.951 1.816 4.618 2.149" fill="none" stroke="#36c" stroke-width="1.5"/>)"),
              // A cusp under a stroke thin for its curve, at 1,024 px (0.2 unit: 8.5 px).
              doc(R"(<path d="M16 11C15 16 18 4 20 20" fill="none" stroke="#555" stroke-width="0.2"/>)"),
              // The same cusp, filled and dashed nowhere: only its stroke parts.

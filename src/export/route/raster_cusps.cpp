@@ -81,11 +81,11 @@ void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, bool 
     // (The mean speed over t is the curve's length.)
     const bool stops = std::hypot(samples[slowest].dx, samples[slowest].dy) < length / 1000;
     // How far the direction turns within half the width on either side of a point.
-    const auto turnAround = [&](int i) {
+    const auto turnAround = [&](int i, double within = 0.5) {
         int before = i, after = i;
-        while (before > 0 && samples[i].s - samples[before].s < width / 2)
+        while (before > 0 && samples[i].s - samples[before].s < width * within)
             --before;
-        while (after < kSteps && samples[after].s - samples[i].s < width / 2)
+        while (after < kSteps && samples[after].s - samples[i].s < width * within)
             ++after;
         return angleBetween(samples[before].dx, samples[before].dy, samples[after].dx, samples[after].dy);
     };
@@ -102,6 +102,14 @@ void judgeCurve(const std::array<double, 8>& c, double width, bool dashed, bool 
     if (cusp && width > 0) {
         const bool hairpin = std::hypot(c[6] - c[0], c[7] - c[1]) <= width * kHairpinEndsShare;
         const double scale = (hairpin ? kHairpinStrokePixels : kCuspStrokePixels) / width;
+        out.partingScale = out.partingScale > 0 ? std::min(out.partingScale, scale) : scale;
+    }
+    // A bend that turns back again within half the width: librsvg facets its outer side.
+    if (!cusp && width > 0 && tightestRadius < width / 20 && inside(tightest) &&
+        turnAround(tightest, kTightBendWindowShare) >= 90) {
+        // (half width × scale)² / (radius × scale) = kTightBendPixels; never before a cusp parts.
+        const double scale =
+            std::max(kTightBendPixels * tightestRadius / (width * width / 4), kCuspStrokePixels / width);
         out.partingScale = out.partingScale > 0 ? std::min(out.partingScale, scale) : scale;
     }
     // A curve that turns right back within a third of the width of an end (a quadratic whose

@@ -34,6 +34,16 @@ inline constexpr double kCuspStrokePixels = 10;
 // drawn at 16 to 256 px, those with ends within 0.32 of the width part from 1.3 px, those
 // with ends farther apart than the width only by thin strokes' alpha under 1.3 px).
 inline constexpr double kHairpinEndsShare = 1.0 / 3, kHairpinStrokePixels = 1.25;
+// All but a cusp inside a curve that turns back again within half the width (under 90° there,
+// 90° or more within an eighth of the width either side of its tightest point, a radius under a
+// twentieth of the width): librsvg facets the stroke's outer side round the bend once the
+// squared half width over that radius, both in pixels, reaches this many. Found by the
+// differential hunt (2803-392: 126° within 0.2 unit at a radius of a 150th of its 2.8-unit
+// stroke, 54° over half the width; 28 pixels visibly at 256 px). Of such bends at radii of a
+// 60th to a 200th of the width drawn at 128 to 1,024 px, the least that parted stood at 1,595
+// (45.6 px of stroke at a 140th) and 1,821 (36.5 px at a 200th), up to 2,778 (185 px at a
+// 60th); cairo's flattening steps by halves, so some larger sizes draw alike again.
+inline constexpr double kTightBendPixels = 1500, kTightBendWindowShare = 1.0 / 8;
 // A cusp within a third of the width of an end parts too where the curve turns back around it
 // by this many degrees or more, from kCuspStrokePixels under a butt or square cap or a
 // pointed join (found by the differential hunt: 1164-173, 1127-2904, 1440-2312, quadratics
