@@ -200,7 +200,8 @@ TEST(RouteGenerator, EachFindOfTheHuntThatPartsBySizeDrawsUnlikeTheCanvasAtThatS
 // row at 1,024 px, now leave by the gap between them, and junit5 at 1,024 px by its ring's two
 // pieces meeting 0.001 unit apart); from 1,024 px, a
 // round join at a close that
-// librsvg draws sharp (font_collections; the edit-clear of 32 px, which was one at 2,048 px,
+// librsvg draws sharp over a rounded rectangle (font_collections; a triangle closing so on
+// the paper now leaves by the colours under its wedge; the edit-clear of 32 px, which was one at 2,048 px,
 // is sent away from 512 px by its closing hair's spike); a closing segment that only the page's single
 // precision leaves, turned back along a rounded square's side, where the page notches the
 // corner (preferences-desktop of 32 px from 1,536 px). (A concave path's cubic the canvas places half a pixel off on the
@@ -215,9 +216,6 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
         int side;
     };
     std::vector<Known> known{
-        {"a round join where a triangle closes",
-         R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path fill="none" stroke="#000" stroke-linejoin="round" d="M5.868 6.5L2.5 15.5L8.34 6.5Z"/></svg>)",
-         1024},
         {"a rounded square closing a hair back in single precision", test::closedInSinglePrecision(), 256},
         // A band clipped by its own outline along the border of paint far from its colour: the
         // canvas lets that paint show through the shared pixels (216 pixels visibly).
