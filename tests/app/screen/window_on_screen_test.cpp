@@ -69,6 +69,12 @@ QSGRendererInterface::GraphicsApi webViewSceneGraph()
     return QSGRendererInterface::Unknown;
 }
 
+// The scene graph the test's variant asks for (each variant keeps its captures apart).
+QString sceneGraphAsked()
+{
+    return qEnvironmentVariable("QT_QUICK_BACKEND", qEnvironmentVariable("QSG_RHI_BACKEND", QStringLiteral("default")));
+}
+
 struct Findings {
     bool loaded = false;
     int statusInk = 0;
@@ -80,6 +86,7 @@ struct Findings {
     int windowTeardowns = 0;
     QSGRendererInterface::GraphicsApi sceneGraph = QSGRendererInterface::Unknown;
     QString savedCapture;
+    QString statusAtDeadline;
 
     bool complete() const
     {
@@ -110,8 +117,18 @@ TEST(WindowOnScreen, PanelsToolbarStatusBarZoomRowAndToastAreDrawnByTheDisplay)
         QObject::connect(poll, &QTimer::timeout, &app, [&, poll, deadline] {
             AppModel& model = app.model();
             if (!found.loaded) {
-                if (!model.status().startsWith(QLatin1String("Loaded ")))
-                    return deadline->elapsed() > 60000 ? QApplication::exit(1) : void();
+                if (!model.status().startsWith(QLatin1String("Loaded "))) {
+                    if (deadline->elapsed() <= 60000)
+                        return;
+                    // What the window and the display showed instead, for whoever looks into it.
+                    found.statusAtDeadline = model.status();
+                    const QString keep = QFileInfo(QStringLiteral("window-on-screen-%1-not-loaded.png").arg(sceneGraphAsked()))
+                                             .absoluteFilePath();
+                    if (captureScreen().save(keep))
+                        found.savedCapture = keep;
+                    poll->stop();
+                    return QApplication::exit(1);
+                }
                 found.loaded = true;
             }
             ContentView* content = app.mainWindow().content();
@@ -130,10 +147,8 @@ TEST(WindowOnScreen, PanelsToolbarStatusBarZoomRowAndToastAreDrawnByTheDisplay)
                 found.windowTeardowns = teardowns.count;
                 found.sceneGraph = webViewSceneGraph();
                 // Kept for whoever looks into a failure.
-                const QString backend = qEnvironmentVariable(
-                    "QT_QUICK_BACKEND", qEnvironmentVariable("QSG_RHI_BACKEND", QStringLiteral("default")));
                 const QString keep =
-                    QFileInfo(QStringLiteral("window-on-screen-%1.png").arg(backend)).absoluteFilePath();
+                    QFileInfo(QStringLiteral("window-on-screen-%1.png").arg(sceneGraphAsked())).absoluteFilePath();
                 if (screen.save(keep))
                     found.savedCapture = keep;
                 QApplication::exit(0);
@@ -141,7 +156,8 @@ TEST(WindowOnScreen, PanelsToolbarStatusBarZoomRowAndToastAreDrawnByTheDisplay)
         });
         poll->start();
     };
-    ASSERT_EQ(launch.run(), 0) << "the document never loaded";
+    ASSERT_EQ(launch.run(), 0) << "the document never loaded; status \"" << found.statusAtDeadline.toStdString()
+                               << "\", screen capture: " << found.savedCapture.toStdString();
 
     SCOPED_TRACE(("screen capture: " + found.savedCapture).toStdString());
     EXPECT_TRUE(found.loaded);
