@@ -139,7 +139,7 @@ Phase startingPhase(const std::vector<double>& pattern, double offset)
 
 std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& commands,
                                                const std::vector<double>& pattern, double offset,
-                                               std::size_t maxCommands)
+                                               std::size_t maxCommands, bool rectangle)
 {
     const Phase start = startingPhase(pattern, offset);
     std::vector<PathCommand> out;
@@ -203,13 +203,34 @@ std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& c
                 // One dash all round: the closed outline itself, joined at its start.
                 if (!emit(PathCommand::close()))
                     return std::nullopt;
-            } else if (*firstDashEnd > subpathBegin + 1) {
+            } else if (*firstDashEnd > subpathBegin + 1 && !rectangle) {
                 // The last dash ends where the first begins: one dash, joined at the corner.
+                // (A browser leaves a rectangle's two apart, each ending square at its start.)
                 std::vector<PathCommand> first(out.begin() + static_cast<std::ptrdiff_t>(subpathBegin) + 1,
                                                out.begin() + static_cast<std::ptrdiff_t>(*firstDashEnd));
                 out.erase(out.begin() + static_cast<std::ptrdiff_t>(subpathBegin),
                           out.begin() + static_cast<std::ptrdiff_t>(*firstDashEnd));
                 out.insert(out.end(), first.begin(), first.end());
+            }
+        } else if (rectangle && subpath.closed && startsInDash && out.size() > subpathBegin &&
+                   !subpath.segments.empty()) {
+            // A rectangle whose last dash ends before the start: a browser joins the first to
+            // the closing side all the same. A hair of that side (a thousandth of the pattern,
+            // within what three decimals keep) carries the join; its own width is nothing.
+            const Segment& closing = subpath.segments.back();
+            const double dx = closing.p1.x - closing.p0.x, dy = closing.p1.y - closing.p0.y;
+            const double side = std::hypot(dx, dy);
+            double total = 0;
+            for (double v : pattern)
+                total += v;
+            const double hair = std::min(total / 1000, side / 2);
+            if (side > 0 && hair > 0) {
+                const Point corner = closing.p1;
+                out[subpathBegin] = PathCommand::moveTo(corner.x - dx / side * hair, corner.y - dy / side * hair);
+                out.insert(out.begin() + static_cast<std::ptrdiff_t>(subpathBegin) + 1,
+                           PathCommand::lineTo(corner.x, corner.y));
+                if (out.size() > maxCommands)
+                    return std::nullopt;
             }
         }
     }

@@ -95,6 +95,10 @@ struct DrawableShape {
     // The outline reached root space through a non-uniform scale or a skew, which draws a
     // stroke wider one way than the other: strokeWidth is then an average.
     bool unevenStrokeScale = false;
+    // The outline is one closed rectangle with its sides along its own axes (before the
+    // transform took it to root space), which a browser dashes otherwise at its start (see
+    // DashPattern::dashed). Read only where the stroke is dashed.
+    bool rectangle = false;
     bool operator==(const DrawableShape&) const = default;
 };
 

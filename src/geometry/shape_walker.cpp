@@ -777,6 +777,39 @@ bool isFinite(const std::vector<PathCommand>& commands)
     return true;
 }
 
+// Whether the outline is one closed subpath of four straight sides along the axes, turning
+// at each corner: a rectangle as a browser's rasteriser recognises it (a repeated point or a
+// side back to the start before the close does not count).
+bool isAxisRectangle(const std::vector<PathCommand>& commands)
+{
+    if (commands.size() < 4 || commands.front().kind != PathCommand::Kind::moveTo ||
+        commands.back().kind != PathCommand::Kind::close)
+        return false;
+    std::vector<std::pair<double, double>> corners;
+    for (std::size_t k = 0; k + 1 < commands.size(); ++k) {
+        const PathCommand& c = commands[k];
+        if (k > 0 && c.kind != PathCommand::Kind::lineTo)
+            return false;
+        const std::pair<double, double> p{c.v[0], c.v[1]};
+        if (corners.empty() || corners.back() != p)
+            corners.push_back(p);
+    }
+    if (corners.size() == 5 && corners.back() == corners.front())
+        corners.pop_back();
+    if (corners.size() != 4)
+        return false;
+    for (std::size_t k = 0; k < 4; ++k) {
+        const auto& [x0, y0] = corners[k];
+        const auto& [x1, y1] = corners[(k + 1) % 4];
+        const bool horizontal = y0 == y1, vertical = x0 == x1;
+        // Sides alternate: even ones one way, odd ones the other.
+        const bool firstHorizontal = corners[0].second == corners[1].second;
+        if (horizontal == vertical || horizontal != ((k % 2 == 0) == firstHorizontal))
+            return false;
+    }
+    return true;
+}
+
 bool isFinite(const Affine2D& t)
 {
     return std::isfinite(t.a) && std::isfinite(t.b) && std::isfinite(t.c) && std::isfinite(t.d) &&
@@ -1346,6 +1379,7 @@ void walkWith(const SVGElement& element, const InheritedStyle& inherited, const 
             if (const SVGElement* child = it->asElement())
                 stack.push_back({child, style, transform, depth});
     };
+    bool ownRectangle = false; // of the element being emitted, in its own space
     const auto emit = [&](std::vector<PathCommand> outline, Paint fill, Paint stroke, double fillAlpha,
                           double strokeAlpha, const InheritedStyle& style, const Affine2D& transform,
                           const std::optional<std::string>& dashes, const std::optional<std::string>& dashOffset,
@@ -1361,6 +1395,7 @@ void walkWith(const SVGElement& element, const InheritedStyle& inherited, const 
                             style.strokeLineCap, style.strokeLineJoin, style.strokeMiterLimit, dashes, dashOffset};
         makeFinite(shape);
         shape.unevenStrokeScale = scalesUnevenly(transform);
+        shape.rectangle = dashes && ownRectangle;
         into.push_back(std::move(shape));
     };
 
@@ -1460,6 +1495,7 @@ void walkWith(const SVGElement& element, const InheritedStyle& inherited, const 
                     if (dashOffset)
                         dashOffset = scaledDashArray(*dashOffset, scale);
                 }
+                ownRectangle = isAxisRectangle(*outline);
                 if (!transform.isIdentity())
                     *outline = transform.apply(*outline);
                 // An outline out of a double's range draws nothing anyone can see.

@@ -54,6 +54,12 @@ inline const std::vector<EditorFixedCase>& editorFixedCases()
         {"dashes-round-a-closed-outline",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-50e-2-1 49 49"><g transform="matrix(-1 0 0 1 26 0)"><polygon points="-8 37 14 31-13 18" style="stroke:#ffff00;stroke-width:7.5px !important;" stroke-dasharray="15 8"/></g></svg>)~",
          "the judge's hunt (seed 14, document 59): the dash over a closed outline's start drawn as two"},
+        {"dashed-rectangles-from-their-start",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-1 -1 49 49"><rect x="10" y="5" width="20" height="20" fill="none" stroke="#7744aa" stroke-width="3" stroke-dasharray="6 3"/><path d="M36 28V44H46V28Z" fill="none" stroke="#2a7" stroke-width="3" stroke-dasharray="6 3" stroke-dashoffset="1" stroke-linejoin="round"/><path d="M15 28L25 38L15 48L5 38Z" fill="none" stroke="#c33" stroke-width="3" stroke-dasharray="6 3"/></svg>)~",
+         "the judge's hunt (seed 9402, documents 365 and 390): a browser dashes a rectangle otherwise at its start"},
+        {"dashed-rectangle-running-on-to-its-start",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-1-1 49 49"><style>#r { stroke:#7744aa; } #g .c7 { stroke-dasharray:6 3 !important; }</style><g id="g"><rect id="r" width="22.759" height="23.69" class="c3 c7" style="stroke-width:3"/></g></svg>)~",
+         "the judge's hunt (seed 9402, document 365): the last dash of a rectangle runs on into the first, which a browser keeps apart"},
     };
     return cases;
 }

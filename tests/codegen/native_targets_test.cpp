@@ -308,13 +308,13 @@ TEST(AndroidVDTarget, FilesAsTheTableSays)
          kHeader24 + "    <path android:pathData=\"M0,0 L1,1\"\n          android:strokeColor=\"#000000\"\n"
                      "          android:strokeWidth=\"2\"\n          android:strokeLineCap=\"round\"/>\n</vector>"},
         // A drawable has no dash pattern: the stroke follows its dashes apart from the fill; the
-        // dash over the closed outline's start is one, round the corner.
+        // dashes meeting at a rectangle's start stay two, as a browser draws them.
         {"dashed stroke",
          "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'>"
          "<path d='M0 0H10V1H0Z' fill='#f00' stroke='#000' stroke-dasharray='3 2'/></svg>",
          CodegenColorMode::frozen, {},
          kHeader24 + "    <path android:pathData=\"M0,0 L10,0 L10,1 L0,1 Z\"\n          android:fillColor=\"#FF0000\"/>\n"
-                     "    <path android:pathData=\"M5,0 L8,0 M10,0 L10,1 L8,1 M6,1 L3,1 M1,1 L0,1 L0,0 L3,0\"\n"
+                     "    <path android:pathData=\"M0,0 L3,0 M5,0 L8,0 M10,0 L10,1 L8,1 M6,1 L3,1 M1,1 L0,1 L0,0\"\n"
                      "          android:strokeColor=\"#000000\"\n          android:strokeWidth=\"1\"/>\n</vector>"},
     };
     for (const auto& c : cases)

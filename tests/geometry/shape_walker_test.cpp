@@ -526,6 +526,34 @@ TEST(ShapeWalker, DashOffsetsAreInheritedAndFollowTheTransform)
     }
 }
 
+// A browser dashes a rectangle along its own axes otherwise than any other outline (the
+// join at its start): the shape says when a dashed outline is one, judged before the
+// transform, since a turned rectangle is still one to the browser and a diamond is not.
+TEST(ShapeWalker, DashedRectanglesAreMarkedInTheirOwnSpace)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"<rect x='2' y='2' width='6' height='4'/>", true},
+        {"<path d='M2 2V8H8V2Z'/>", true},                         // drawn the other way round
+        {"<path d='M2 2H8V8H2V2Z'/>", true},                       // a side back to the start, then closed
+        {"<polygon points='2,2 8,2 8,8 2,8'/>", true},
+        {"<rect x='2' y='2' width='6' height='4' transform='rotate(30 5 5)'/>", true},
+        {"<path d='M5 1L9 5L5 9L1 5Z'/>", false},                  // a square turned by its own data
+        {"<path d='M2 2H8V8H2Z M3 3H4V4H3Z'/>", false},            // two subpaths
+        {"<path d='M2 2H8V8H2V2'/>", false},                       // not closed
+        {"<path d='M2 2H5H8V8H2Z'/>", false},                      // a corner that does not turn
+        {"<path d='M2 2L8 2L9 8L2 8Z'/>", false},
+        {"<rect x='2' y='2' width='6' height='4' rx='1'/>", false},
+    };
+    for (const auto& [markup, rectangle] : cases) {
+        auto shapes = walk(std::string("<g fill='none' stroke='red' stroke-dasharray='2 1'>") + markup + "</g>",
+                           "viewBox='0 0 10 10'");
+        ASSERT_EQ(shapes.size(), 1u) << markup;
+        EXPECT_EQ(shapes[0].rectangle, rectangle) << markup;
+    }
+    // Undashed, nothing reads it.
+    EXPECT_FALSE(walk("<rect x='2' y='2' width='6' height='4' fill='none' stroke='red'/>").at(0).rectangle);
+}
+
 // A stroke drawn through a map that stretches one way more than another is not one width:
 // the shape says so, for the targets to name what they lose.
 TEST(ShapeWalker, StrokesUnderUnevenScalesAreMarked)

@@ -92,6 +92,40 @@ TEST(DashPattern, DashesFollowTheOutline)
     }
 }
 
+// A browser dashes a rectangle whose first dash starts at its start otherwise: the corner's
+// join is drawn there though the last dash ends in a gap before it (that dash starts a hair
+// back along the closing side), and a last dash running on into it stays apart from it.
+TEST(DashPattern, ARectangleDashedFromItsStartKeepsItsFirstCornersJoin)
+{
+    const struct {
+        const char* path;
+        std::vector<double> pattern;
+        double offset;
+        bool rectangle;
+        const char* firstDash;
+    } cases[] = {
+        {"M0 0H20V20H0Z", {6, 3}, 0, true, "M0,0.009 L0,0 L6,0 M"},
+        {"M0 0H20V20H0Z", {6, 3}, 1, true, "M0,0.009 L0,0 L5,0 M"},
+        {"M0 0V20H20V0Z", {6, 3}, 0, true, "M0.009,0 L0,0 L0,6 M"},
+        {"M0 0H20V20H0Z", {6, 3}, 0, false, "M0,0 L6,0 M"},
+        {"M0 0H20V20H0Z", {6, 3}, 7, true, "M2,0 L8,0 M"}, // starts in a gap
+    };
+    for (const auto& c : cases) {
+        const auto out = DashPattern::dashed(PathParser::parse(c.path), c.pattern, c.offset, 1000, c.rectangle);
+        ASSERT_TRUE(out) << c.path;
+        EXPECT_EQ(pathText(*out).substr(0, std::string(c.firstDash).size()), c.firstDash)
+            << c.path << " offset " << c.offset << ": " << pathText(*out);
+    }
+    // A last dash that runs on to the start stays apart from the first on a rectangle, and is
+    // one dash with it on any other outline.
+    for (const auto& [rectangle, dashes] : {std::pair{true, "M0,0 L1,0 M4,0 L5,0 L5,5 L3,5 M0,5 L0,4 M0,1 L0,0"},
+                                            std::pair{false, "M4,0 L5,0 L5,5 L3,5 M0,5 L0,4 M0,1 L0,0 L1,0"}}) {
+        const auto out = DashPattern::dashed(PathParser::parse("M0 0H5V5H0Z"), {1, 3, 8, 3}, 0, 1000, rectangle);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(pathText(*out), dashes) << rectangle;
+    }
+}
+
 TEST(DashPattern, DashesOfACurveHaveThePatternsLengths)
 {
     // A circle of radius 10 (four cubic arcs): dashes of 5 with gaps of 5 cover half of it,

@@ -232,7 +232,7 @@ std::optional<std::vector<PathCommand>> dashedStroke(const DrawableShape& shape,
         losses.note(CodegenWarning::Kind::strokeDashes);
         return std::nullopt;
     }
-    auto dashes = DashPattern::dashed(shape.commands, *pattern, *offset, losses.dashCommandsLeft);
+    auto dashes = DashPattern::dashed(shape.commands, *pattern, *offset, losses.dashCommandsLeft, shape.rectangle);
     if (!dashes) {
         losses.note(CodegenWarning::Kind::strokeDashes);
         // The icon's dashes are past its bound: the rest are drawn solid without trying.
