@@ -223,6 +223,19 @@ bool strokedEllipseAllButFlat(const SVGElement& element, double strokeWidth)
     return small > 0 && small < kFlatEllipseAspect * large && strokeWidth > small;
 }
 
+bool ellipseStrokedPastItsLength(const SVGElement& element, double strokeWidth)
+{
+    if (localName(element.name) != "ellipse" || !(strokeWidth > 0))
+        return false;
+    // (One radius given alone sets both.)
+    const std::optional<double> rx = userUnits(element, "rx", -1), ry = userUnits(element, "ry", -1);
+    if (!rx || !ry)
+        return false;
+    const double a = *rx < 0 ? *ry : *rx, b = *ry < 0 ? *rx : *ry;
+    const double small = std::min(a, b), large = std::max(a, b);
+    return small > 0 && small <= kPastLengthEllipseAspect * large && strokeWidth >= 2 * large;
+}
+
 bool strokedSpeck(const SVGElement& element, double strokeWidth)
 {
     const std::string_view name = localName(element.name);
