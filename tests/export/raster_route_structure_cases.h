@@ -629,6 +629,23 @@ inline std::vector<StructureCase> structureCases()
         {"a filled ellipse 0.05 unit wide", kept, icon(R"~(<ellipse cx="12" cy="12" rx="0.05" ry="9" fill="#333"/>)~")},
         {"an ellipse 0.05 unit wide under a stroke no wider", kept,
          icon(R"~(<ellipse cx="12" cy="12" rx="0.05" ry="9" fill="none" stroke="#333" stroke-width="0.04"/>)~")},
+        // A thin ellipse under a stroke whose half width passes its larger radius (the hunt's
+        // 3012-2738: 0.3 by 8 under 30): the stroke's inner side leaves a hole bounded by arcs
+        // swept round the tips, which the page draws round and librsvg in facets. Three eighths
+        // as wide as tall under four times its length, half as wide under twice, and a thin one
+        // under a stroke short of its length, drawn alike.
+        {"a stroked ellipse 0.3 by 8 under a 30-unit stroke (3012-2738)", "an ellipse stroked past its length",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><ellipse rx="0.30000000000000004" ry="8" stroke="#33aa55" stroke-width="30"/></svg>)~"},
+        {"an ellipse an eighth as wide as tall under a stroke 1.25 times its length", "an ellipse stroked past its length",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="-18 -18 36 36"><ellipse rx="1" ry="8" fill="#333" stroke="#3a5" stroke-width="20"/></svg>)~"},
+        {"an ellipse a quarter as wide as tall under a stroke 1.5 times its length, turned", "an ellipse stroked past its length",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="-20 -20 40 40"><ellipse rx="2" ry="8" fill="#333" stroke="#3a5" stroke-width="24" transform="rotate(90)"/></svg>)~"},
+        {"an ellipse three eighths as wide as tall under a stroke 4 times its length", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="-40 -40 80 80"><ellipse rx="3" ry="8" fill="#333" stroke="#3a5" stroke-width="64"/></svg>)~"},
+        {"an ellipse half as wide as tall under a stroke twice its length", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="-24 -24 48 48"><ellipse rx="4" ry="8" fill="#333" stroke="#3a5" stroke-width="32"/></svg>)~"},
+        {"a thin ellipse under a stroke 0.9 times its length", kept,
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24" viewBox="-15.2 -15.2 30.4 30.4"><ellipse rx="0.4" ry="8" fill="#333" stroke="#3a5" stroke-width="14.4"/></svg>)~"},
         // An even blur of a filled shape under a turn that keeps shapes (a rotation and a
         // uniform scale) is handed to librsvg with deviations it turns into the blur written:
         // elementary's wait cursor (three of its wedges blurred under rings, turned 135°: 25

@@ -1197,6 +1197,9 @@ public:
         // Found by the differential hunt (raster_thin_strokes.h).
         if (own.stroked && !own.inClipPath && strokedEllipseAllButFlat(element, own.strokeWidth))
             return std::string("a stroked ellipse all but flat");
+        // Found by the differential hunt (raster_thin_strokes.h).
+        if (own.stroked && !own.inClipPath && ellipseStrokedPastItsLength(element, own.strokeWidth))
+            return std::string("an ellipse stroked past its length");
         // Found by the differential hunt (raster_thin_strokes.h), noted with the thin strokes' bands.
         if (own.stroked && !own.inClipPath && strokedSpeck(element, own.strokeWidth))
             (own.drawnByUse ? usedThinStrokes_ : thinStrokes_)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace norv {
 
@@ -210,17 +212,34 @@ bool thinAlphaParts(const std::vector<ThinAlpha>& strokes, double scale, int wid
     return apart > kThinAlphaOfPicture * width * height && apart > kThinAlphaShare * page;
 }
 
-bool strokedEllipseAllButFlat(const SVGElement& element, double strokeWidth)
+namespace {
+
+// A stroked ellipse's smaller and larger radii (none for another element or no stroke).
+std::optional<std::pair<double, double>> strokedEllipseRadii(const SVGElement& element, double strokeWidth)
 {
     if (localName(element.name) != "ellipse" || !(strokeWidth > 0))
-        return false;
+        return std::nullopt;
     // (One radius given alone sets both.)
     const std::optional<double> rx = userUnits(element, "rx", -1), ry = userUnits(element, "ry", -1);
     if (!rx || !ry)
-        return false;
+        return std::nullopt;
     const double a = *rx < 0 ? *ry : *rx, b = *ry < 0 ? *rx : *ry;
-    const double small = std::min(a, b), large = std::max(a, b);
-    return small > 0 && small < kFlatEllipseAspect * large && strokeWidth > small;
+    return std::pair{std::min(a, b), std::max(a, b)};
+}
+
+} // namespace
+
+bool strokedEllipseAllButFlat(const SVGElement& element, double strokeWidth)
+{
+    const auto radii = strokedEllipseRadii(element, strokeWidth);
+    return radii && radii->first > 0 && radii->first < kFlatEllipseAspect * radii->second && strokeWidth > radii->first;
+}
+
+bool ellipseStrokedPastItsLength(const SVGElement& element, double strokeWidth)
+{
+    const auto radii = strokedEllipseRadii(element, strokeWidth);
+    return radii && radii->first > 0 && radii->first <= kPastLengthEllipseAspect * radii->second &&
+           strokeWidth >= 2 * radii->second;
 }
 
 bool strokedSpeck(const SVGElement& element, double strokeWidth)

@@ -131,6 +131,19 @@ inline constexpr double kFlatEllipseAspect = 1.0 / 50;
 // under strokes of tens of pixels as curve ends do; not told here.)
 bool strokedEllipseAllButFlat(const SVGElement& element, double strokeWidth);
 
+// An ellipse whose smaller radius is at most this share of its larger...
+inline constexpr double kPastLengthEllipseAspect = 1.0 / 4;
+
+// Whether `element` is an ellipse (its smaller radius at most kPastLengthEllipseAspect of its
+// larger) under a stroke at least as wide as it is long: the stroke's inner side leaves a hole
+// bounded by arcs swept round the tips, which the page draws round and librsvg in facets.
+// Measured on ellipses 16 units long, the whole stroke in view, at 64 to 1,024 px: a 20th to a
+// quarter as wide under strokes 1.05 to 4 times the length parted (from 64 px where a 20th or an
+// eighth as wide and at least 1.1 times, from 256 or 1,024 px where a quarter), three eighths and
+// half as wide alike under up to 4 times. (Short of the length, thin ones part from 1,024 px:
+// not told here.)
+bool ellipseStrokedPastItsLength(const SVGElement& element, double strokeWidth);
+
 // A circle or ellipse whose larger radius is under this share of its stroke's width, and
 // the stroke's width in pixels from which it parts.
 inline constexpr double kSpeckRadiusShare = 1.0 / 45, kSpeckStrokePixels = 10;
