@@ -294,6 +294,22 @@ std::optional<std::string> urlTarget(std::string_view value)
     return std::string(inside.substr(1));
 }
 
+// Found by the differential hunt: librsvg drops a fill, stroke or filter declaration whose
+// value ends in a url when it is marked !important (it reads nothing more after the url, so
+// the flag spoils it; a fallback colour in between reads), where the page applies it.
+Problem importantUrl(const CSSDeclaration& d)
+{
+    if (!d.important)
+        return std::nullopt;
+    const std::string name = asciiLowered(cssTrim(d.name));
+    if (name != "fill" && name != "stroke" && name != "filter")
+        return std::nullopt;
+    const std::string_view value = cssTrim(d.value);
+    if (!urlTarget(value) || value.find(')') + 1 != value.size())
+        return std::nullopt;
+    return "a " + name + " by a url marked !important (librsvg drops the declaration)";
+}
+
 // Whether a font-size value sizes the font whatever the default: anything but a share of
 // the parent's size (%, em, smaller, larger, inherit).
 bool absoluteFontSize(std::string_view value)
@@ -917,6 +933,8 @@ public:
                         return "a style attribute that does not read as declarations";
                     if (d.important)
                         entries_.use("!important");
+                    if (Problem p = importantUrl(d))
+                        return p;
                     given.push_back({d.name, d.value, Written::css});
                 }
                 continue;
@@ -3541,6 +3559,8 @@ void readSheets(const std::vector<const SVGElement*>& styles, const Document& do
                 }
                 if (d.important)
                     entries.use("!important");
+                if ((out.problem = importantUrl(d)))
+                    return;
                 // Checked here with no element; the walk checks each against what it may reach.
                 if ((out.problem = admitProperty(d.name, d.value, Written::css, "g", entries)))
                     return;
