@@ -892,16 +892,20 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="2"/></filter><g transform="translate(1 1)" filter="url(#f1)"><polyline points="17 5 19 14 16 7"/></g>)~")},
         {"noise scaled", kept,
          icon(R"~(<filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="2"/></filter><g transform="scale(0.895)" filter="url(#f1)"><polyline points="17 5 19 14 16 7"/></g>)~")},
-        // A fill, stroke or filter whose value ends in a url marked !important: librsvg drops
-        // the declaration (the default black fill, the attribute's or a lesser rule's paint, no
-        // filter), the page applies it. With a fallback colour after the url, or on a clip
-        // path or mask, librsvg reads it.
+        // A fill or stroke by a url, or a filter of urls or functions, marked !important:
+        // librsvg drops the declaration (the default black fill, the attribute's or a lesser
+        // rule's paint or filter), the page applies it. With a fallback colour after the url,
+        // a filter of none, or on a clip path or mask, librsvg reads it.
         {"a gradient fill marked !important in a style attribute", "marked !important",
          icon(vertical + R"~(<rect x="4" y="4" width="16" height="16" fill="#2a7" style="fill:url(#g) !important"/>)~")},
         {"a stroke of a missing server marked !important in a sheet, over a colour", "marked !important",
          icon(R"~(<style>.a{stroke:url( '#none' )!IMPORTANT}</style><rect x="4" y="4" width="16" height="16" fill="none" stroke-width="3" class="a" style="stroke:#2a7"/>)~")},
         {"a filter marked !important", "marked !important",
          icon(R"~(<filter id="f"><feFlood flood-color="#c33"/></filter><rect x="4" y="4" width="16" height="16" fill="#2a7" style="filter:url(#f) !important"/>)~")},
+        {"a filter function marked !important over a class rule's", "marked !important",
+         icon(R"~(<style>.b{filter:opacity(.5)}</style><rect x="4" y="4" width="16" height="16" fill="#2a7" class="b" style="filter:drop-shadow(2px 2px 0 #000)!important"/>)~")},
+        {"a filter of none marked !important over a class rule's", kept,
+         icon(R"~(<style>.b{filter:opacity(.5)}</style><rect x="4" y="4" width="16" height="16" fill="#2a7" class="b" style="filter:none !important"/>)~")},
         {"a missing server and its fallback marked !important", kept,
          icon(R"~(<rect x="4" y="4" width="16" height="16" style="fill:url(#none) #2a7 !important"/>)~")},
         {"a clip path and a mask marked !important", kept,

@@ -294,20 +294,20 @@ std::optional<std::string> urlTarget(std::string_view value)
     return std::string(inside.substr(1));
 }
 
-// Found by the differential hunt: librsvg drops a fill, stroke or filter declaration whose
-// value ends in a url when it is marked !important (it reads nothing more after the url, so
-// the flag spoils it; a fallback colour in between reads), where the page applies it.
-Problem importantUrl(const CSSDeclaration& d)
+// Found by the differential hunt: librsvg drops a declaration marked !important whose value
+// ends in a function it reads on past: a fill or stroke by a url (a fallback colour between
+// them reads), a filter by urls or filter functions (`none` reads). The page applies it.
+Problem droppedImportant(const CSSDeclaration& d)
 {
     if (!d.important)
         return std::nullopt;
     const std::string name = asciiLowered(cssTrim(d.name));
-    if (name != "fill" && name != "stroke" && name != "filter")
-        return std::nullopt;
     const std::string_view value = cssTrim(d.value);
-    if (!urlTarget(value) || value.find(')') + 1 != value.size())
+    const bool paintUrl = (name == "fill" || name == "stroke") && urlTarget(value) && value.find(')') + 1 == value.size();
+    const bool filterFunctions = name == "filter" && !value.empty() && value.back() == ')';
+    if (!paintUrl && !filterFunctions)
         return std::nullopt;
-    return "a " + name + " by a url marked !important (librsvg drops the declaration)";
+    return "a " + name + (paintUrl ? " by a url" : " of functions") + " marked !important (librsvg drops the declaration)";
 }
 
 // Whether a font-size value sizes the font whatever the default: anything but a share of
@@ -933,7 +933,7 @@ public:
                         return "a style attribute that does not read as declarations";
                     if (d.important)
                         entries_.use("!important");
-                    if (Problem p = importantUrl(d))
+                    if (Problem p = droppedImportant(d))
                         return p;
                     given.push_back({d.name, d.value, Written::css});
                 }
@@ -3559,7 +3559,7 @@ void readSheets(const std::vector<const SVGElement*>& styles, const Document& do
                 }
                 if (d.important)
                     entries.use("!important");
-                if ((out.problem = importantUrl(d)))
+                if ((out.problem = droppedImportant(d)))
                     return;
                 // Checked here with no element; the walk checks each against what it may reach.
                 if ((out.problem = admitProperty(d.name, d.value, Written::css, "g", entries)))
