@@ -295,19 +295,22 @@ std::optional<std::string> urlTarget(std::string_view value)
 }
 
 // Found by the differential hunt: librsvg drops a declaration marked !important whose value
-// ends in a function it reads on past: a fill or stroke by a url (a fallback colour between
-// them reads), a filter by urls or filter functions (`none` reads). The page applies it.
+// it reads as a list, reading the flag as one more item: a fill or stroke by a url (a fallback
+// colour after it reads), a filter of urls or functions, dashes, a paint order (the single
+// keywords none and normal read). The page applies it.
 Problem droppedImportant(const CSSDeclaration& d)
 {
     if (!d.important)
         return std::nullopt;
     const std::string name = asciiLowered(cssTrim(d.name));
-    const std::string_view value = cssTrim(d.value);
+    const std::string value = asciiLowered(cssTrim(d.value));
     const bool paintUrl = (name == "fill" || name == "stroke") && urlTarget(value) && value.find(')') + 1 == value.size();
     const bool filterFunctions = name == "filter" && !value.empty() && value.back() == ')';
-    if (!paintUrl && !filterFunctions)
+    const bool list = (name == "stroke-dasharray" && value != "none") || (name == "paint-order" && value != "normal");
+    if (!paintUrl && !filterFunctions && !list)
         return std::nullopt;
-    return "a " + name + (paintUrl ? " by a url" : " of functions") + " marked !important (librsvg drops the declaration)";
+    return "a " + name + (paintUrl ? " by a url" : filterFunctions ? " of functions" : "") +
+           " marked !important (librsvg drops the declaration)";
 }
 
 // Whether a font-size value sizes the font whatever the default: anything but a share of
@@ -950,6 +953,9 @@ public:
             if (mayMatch(rule.subject, element))
                 for (const CSSDeclaration& d : rule.declarations)
                     given.push_back({d.name, d.value, Written::css, rule.sure});
+        // Found by the differential hunt: a declaration beats a presentation attribute wherever
+        // either is written, so the attributes are read first and what is read last wins.
+        std::stable_partition(given.begin(), given.end(), [](const Given& g) { return g.where == Written::attribute; });
         // Found by the differential hunt: a declaration surely given beats a presentation
         // attribute, so a stroke width so declared is the stroke's (the widest of them is taken
         // otherwise, and a thin stroke's rules would measure the attribute's).
