@@ -991,6 +991,14 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a miter join declared over a round attribute",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><g transform="translate(0,-1004)"><path d="m 4.970115,1014.923152 c -5.268159,-2.383836 -15.804478,-7.151508 -21.072637,-9.535344 c 3.762448,-4.301979 11.287344,-12.905937 15.049792,-17.207917 1.505711,6.685815 4.517134,20.057446 6.022845,26.743261z" stroke="#f0f" stroke-width="4.5" style="stroke-linejoin:miter" stroke-linejoin="round"/></g></svg>)~",
          {}, {256}},
+        // The same spike mitred by a rule that wins by its selector over a later one
+        // (the hunt's 3101-717: `.st10.st11` over `.st10`), and the near miss the other way.
+        {"a miter join by the more specific of two rules",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><style>.j.k{stroke-linejoin:miter}.j{stroke-linejoin:round}</style><g transform="translate(0,-1004)"><path d="m 4.970115,1014.923152 c -5.268159,-2.383836 -15.804478,-7.151508 -21.072637,-9.535344 c 3.762448,-4.301979 11.287344,-12.905937 15.049792,-17.207917 1.505711,6.685815 4.517134,20.057446 6.022845,26.743261z" stroke="#f0f" stroke-width="4.5" class="j k"/></g></svg>)~",
+         {}, {256}},
+        {"a round join by the more specific of two rules",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><style>g path.j{stroke-linejoin:round}.j{stroke-linejoin:miter}</style><g transform="translate(0,-1004)"><path d="m 4.970115,1014.923152 c -5.268159,-2.383836 -15.804478,-7.151508 -21.072637,-9.535344 c 3.762448,-4.301979 11.287344,-12.905937 15.049792,-17.207917 1.505711,6.685815 4.517134,20.057446 6.022845,26.743261z" stroke="#f0f" stroke-width="4.5" class="j"/></g></svg>)~",
+         {64, 256, 1024}, {}},
         {"a round join declared over a miter attribute",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><g transform="translate(0,-1004)"><path d="m 4.970115,1014.923152 c -5.268159,-2.383836 -15.804478,-7.151508 -21.072637,-9.535344 c 3.762448,-4.301979 11.287344,-12.905937 15.049792,-17.207917 1.505711,6.685815 4.517134,20.057446 6.022845,26.743261z" stroke="#f0f" stroke-width="4.5" style="stroke-linejoin:round" stroke-linejoin="miter"/></g></svg>)~",
          {64, 256, 1024}, {}},
