@@ -9,7 +9,10 @@
 //   norv_route_hunt --seed 1 --count 5000 [--first 0] [--out hunt]
 //
 // Prints one line per find and the totals: documents, left with librsvg, disagreements,
-// and the processor time spent.
+// and the processor time spent. With --editor 1 the documents are the editor generator's
+// (tests/support/editor_document_generator.h: style attributes, class sheets, currentColor,
+// compact numbers, far layers, hidden layers, clones...) instead of the route generator's,
+// hunted and shrunk the same way.
 //
 //   norv_route_hunt --files <folder> [--reasons 1] [--sizes 64,256,1024] [--every 1]
 //
@@ -34,6 +37,7 @@
 #include "export/route/raster_route.h"
 #include "hunt_options.h"
 #include "linked_canvas_module.h"
+#include "editor_document_generator.h"
 #include "raster_engines.h"
 #include "route_document_generator.h"
 #include "web_engine_env.h"
@@ -56,7 +60,7 @@ bool disagrees(const std::vector<norv::test::Verdict>& verdicts)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: norv_route_hunt --seed N --count N [--first N] [--out folder]\n"
+    std::fprintf(stderr, "usage: norv_route_hunt --seed N --count N [--first N] [--out folder] [--editor 1]\n"
                          "       norv_route_hunt --files folder [--reasons 1] [--sizes 64,256] [--every 1]\n");
     return 2;
 }
@@ -155,48 +159,14 @@ int judgeFiles(const std::filesystem::path& folder, bool reasons, bool every)
     return found == 0 ? 0 : 1;
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// The hunt over documents `first` to `first + count - 1` of a generator's series `seed`:
+// `generate(seed, index)` composes a document, `shrink(document, stillFails)` cuts a find
+// down. 0 when no document left with librsvg disagrees.
+template <class Generate, class Shrink>
+int huntSeries(std::uint64_t seed, std::uint64_t first, std::uint64_t count, const std::filesystem::path& out,
+               Generate generate, Shrink shrink)
 {
-    norv::test::HuntSeries series;
-    series.out = "route-hunt";
-    std::filesystem::path files;
-    bool reasons = false, every = false;
-    const bool read = norv::test::readHuntOptions(argc, argv, series, [&](const std::string& key, const char* value) {
-        if (key == "--files")
-            files = value;
-        else if (key == "--reasons")
-            reasons = std::strcmp(value, "0") != 0;
-        else if (key == "--every")
-            every = std::strcmp(value, "0") != 0;
-        else if (key == "--sizes") {
-            fileSizes.clear();
-            for (char* p = const_cast<char*>(value); *p;) {
-                fileSizes.push_back(static_cast<int>(std::strtol(p, &p, 10)));
-                if (*p != ',')
-                    break;
-                ++p;
-            }
-        } else
-            return false;
-        return true;
-    });
-    if (!read || (series.count == 0 && files.empty()))
-        return usage();
-    if (reasons)
-        return judgeFiles(files, true, false);
-    const std::uint64_t seed = series.seed, count = series.count, first = series.first;
-    const std::filesystem::path& out = series.out;
-
-    norv::test::prepareHeadlessWebEngine();
-    norv::test::useLinkedCanvasModule();
-    QApplication app(argc, argv);
-    if (!files.empty())
-        return judgeFiles(files, false, every);
-    std::filesystem::create_directories(out);
-
-    using norv::test::GenNode;
+    using Document = decltype(generate(seed, first));
     norv::test::EngineComparison comparison;
     std::uint64_t native = 0, found = 0;
     for (std::uint64_t start = first; start < first + count; start += kBatch) {
@@ -204,7 +174,7 @@ int main(int argc, char** argv)
         std::vector<norv::test::Drawn> documents;
         std::vector<std::uint64_t> indices;
         for (std::uint64_t i = start; i < end; ++i) {
-            std::string svg = norv::test::generateRouteDocument(seed, i).write();
+            std::string svg = generate(seed, i).write();
             const int at = nativeSizes(svg);
             if (at < 0)
                 continue;
@@ -217,12 +187,12 @@ int main(int argc, char** argv)
             if (!disagrees(verdicts[k]))
                 continue;
             ++found;
-            const GenNode whole = norv::test::generateRouteDocument(seed, indices[k]);
+            const Document whole = generate(seed, indices[k]);
             // Candidates are judged at one size where the whole disagrees, the smaller when
             // both do (a tile holds 16 times as many).
             const int judgedAt = verdicts[k][0].visiblyUnlike() ? kSizes[0] : kSizes[1];
             const int judgedSizes[] = {judgedAt};
-            const GenNode shrunk = norv::test::shrinkDocument(whole, [&](const std::vector<GenNode>& candidates) {
+            const Document shrunk = shrink(whole, [&](const std::vector<Document>& candidates) {
                 std::vector<norv::test::Drawn> drawn;
                 std::vector<std::size_t> kept;
                 for (std::size_t c = 0; c < candidates.size(); ++c) {
@@ -257,4 +227,59 @@ int main(int argc, char** argv)
                 static_cast<unsigned long long>(first + count - 1), static_cast<unsigned long long>(count),
                 static_cast<unsigned long long>(native), static_cast<unsigned long long>(found), norv::test::huntProcessorSeconds());
     return found == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    norv::test::HuntSeries series;
+    series.out = "route-hunt";
+    std::filesystem::path files;
+    bool reasons = false, every = false, editor = false;
+    const bool read = norv::test::readHuntOptions(argc, argv, series, [&](const std::string& key, const char* value) {
+        if (key == "--files")
+            files = value;
+        else if (key == "--reasons")
+            reasons = std::strcmp(value, "0") != 0;
+        else if (key == "--every")
+            every = std::strcmp(value, "0") != 0;
+        else if (key == "--editor")
+            editor = std::strcmp(value, "0") != 0;
+        else if (key == "--sizes") {
+            fileSizes.clear();
+            for (char* p = const_cast<char*>(value); *p;) {
+                fileSizes.push_back(static_cast<int>(std::strtol(p, &p, 10)));
+                if (*p != ',')
+                    break;
+                ++p;
+            }
+        } else
+            return false;
+        return true;
+    });
+    if (!read || (series.count == 0 && files.empty()))
+        return usage();
+    if (reasons)
+        return judgeFiles(files, true, false);
+    const std::uint64_t seed = series.seed, count = series.count, first = series.first;
+    const std::filesystem::path& out = series.out;
+
+    norv::test::prepareHeadlessWebEngine();
+    norv::test::useLinkedCanvasModule();
+    QApplication app(argc, argv);
+    if (!files.empty())
+        return judgeFiles(files, false, every);
+    std::filesystem::create_directories(out);
+
+    if (editor)
+        return huntSeries(seed, first, count, out,
+                          [](std::uint64_t s, std::uint64_t i) { return norv::test::generateEditorDocument(s, i); },
+                          [](const norv::test::EditorDocument& d, const auto& stillFails) {
+                              return norv::test::shrinkEditorDocument(d, stillFails);
+                          });
+    return huntSeries(seed, first, count, out, norv::test::generateRouteDocument,
+                      [](const norv::test::GenNode& d, const auto& stillFails) {
+                          return norv::test::shrinkDocument(d, stillFails);
+                      });
 }

@@ -598,6 +598,17 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><pattern id="p1" y="1pt" width="1" height="1"><circle cy="3" r="2"/></pattern><polyline points="-0.587 0.535 4.347 -6.419 1.049 4.641" fill="url(#p1)"/></svg>)~"},
         {"1929-1984", "a filled shape outside a nested viewport along its edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><svg width="8" height="8" viewBox="0 0 4 4"><path d="M4 4C0 4 4 4.1 4 4"/></svg></svg>)~"},
+        // Editor-written documents whose paint is a url marked !important, which librsvg drops:
+        // a fill of a missing gradient in a style attribute (librsvg fills black, the page
+        // nothing; 390 pixels visibly at 64 px), and a class rule's stroke over a style
+        // attribute's colour (librsvg strokes the colour; 370 at 64 px).
+        {"3101-40", "marked !important",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="48" height="48"><path d="M 38 31 C 33 32 21 33 15 33 C 16 30 17 25 17 22 21 22 27 21 30 20 32 23 36 28 38 31Z M 23 26 30 26 30 32 23 32Z" style="fill:url(#linearGradient3851) !important;"/></svg>)~"},
+        // A class rule's dashes marked !important, which librsvg drops too (700 pixels at 256 px).
+        {"3102-719", "marked !important",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="16px" height="16px"><style>.ColorScheme-Text7 { stroke-dasharray:2 1 !important; }</style><ellipse rx="7" class="ColorScheme-Background3 ColorScheme-Text7" style="stroke:#68b723;"/></svg>)~"},
+        {"3101-2", "marked !important",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="16px" height="16px"><style>.st6{stroke:url(#linearGradient_4_) !important;}</style><path d="m6.092 4.592l-1.352 5.563-3.771-3.061l.753-4.259zm-3.32 2.855l0-2.711 1.602 0 0 2.711z" class="st4 st5 st6 st7" style="stroke:#00ff00;"/></svg>)~"},
     };
 }
 

@@ -909,6 +909,31 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="2"/></filter><g transform="translate(1 1)" filter="url(#f1)"><polyline points="17 5 19 14 16 7"/></g>)~")},
         {"noise scaled", kept,
          icon(R"~(<filter id="f1" filterUnits="userSpaceOnUse"><feTurbulence baseFrequency="2"/></filter><g transform="scale(0.895)" filter="url(#f1)"><polyline points="17 5 19 14 16 7"/></g>)~")},
+        // A fill or stroke by a url, or a filter of urls or functions, marked !important:
+        // librsvg drops the declaration (the default black fill, the attribute's or a lesser
+        // rule's paint or filter), the page applies it. With a fallback colour after the url,
+        // a filter of none, or on a clip path or mask, librsvg reads it.
+        {"a gradient fill marked !important in a style attribute", "marked !important",
+         icon(vertical + R"~(<rect x="4" y="4" width="16" height="16" fill="#2a7" style="fill:url(#g) !important"/>)~")},
+        {"a stroke of a missing server marked !important in a sheet, over a colour", "marked !important",
+         icon(R"~(<style>.a{stroke:url( '#none' )!IMPORTANT}</style><rect x="4" y="4" width="16" height="16" fill="none" stroke-width="3" class="a" style="stroke:#2a7"/>)~")},
+        {"a filter marked !important", "marked !important",
+         icon(R"~(<filter id="f"><feFlood flood-color="#c33"/></filter><rect x="4" y="4" width="16" height="16" fill="#2a7" style="filter:url(#f) !important"/>)~")},
+        {"a filter function marked !important over a class rule's", "marked !important",
+         icon(R"~(<style>.b{filter:opacity(.5)}</style><rect x="4" y="4" width="16" height="16" fill="#2a7" class="b" style="filter:drop-shadow(2px 2px 0 #000)!important"/>)~")},
+        {"a filter of none marked !important over a class rule's", kept,
+         icon(R"~(<style>.b{filter:opacity(.5)}</style><rect x="4" y="4" width="16" height="16" fill="#2a7" class="b" style="filter:none !important"/>)~")},
+        // Lists librsvg reads on past their last item too: dashes and a paint order.
+        {"dashes marked !important in a class rule", "marked !important",
+         icon(R"~(<style>.d{stroke-dasharray:2,1 !important}</style><path d="M4 4L20 6L6 20" fill="none" stroke="#36c" stroke-width="3" class="d"/>)~")},
+        {"a paint order marked !important", "marked !important",
+         icon(R"~(<path d="M4 4L20 6L6 20" fill="#2a7" stroke="#36c" stroke-width="3" style="paint-order:stroke fill!important"/>)~")},
+        {"no dashes marked !important over dashes", kept,
+         icon(R"~(<path d="M4 4L20 6L6 20" fill="none" stroke="#36c" stroke-width="3" stroke-dasharray="4 2" style="stroke-dasharray:none !important"/>)~")},
+        {"a missing server and its fallback marked !important", kept,
+         icon(R"~(<rect x="4" y="4" width="16" height="16" style="fill:url(#none) #2a7 !important"/>)~")},
+        {"a clip path and a mask marked !important", kept,
+         icon(R"~(<clipPath id="c"><circle cx="12" cy="12" r="7"/></clipPath><mask id="k"><rect width="24" height="14" fill="#fff"/></mask><style>rect{mask:url(#k) !important}</style><rect x="4" y="4" width="16" height="16" fill="#2a7" style="clip-path:url(#c) !important"/>)~")},
     };
 }
 
@@ -977,6 +1002,23 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
                R"~(" fill="#333"/></g>)~";
     };
     return {
+        // A join declared in a style attribute beats the attribute written after it: mitred
+        // (the hunt's 3103-969, a far layer's spike past the picture's corner: 260 pixels
+        // visibly at 256 px), as when written as the attribute alone.
+        {"a miter join declared over a round attribute",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><g transform="translate(0,-1004)"><path d="m 4.970115,1014.923152 c -5.268159,-2.383836 -15.804478,-7.151508 -21.072637,-9.535344 c 3.762448,-4.301979 11.287344,-12.905937 15.049792,-17.207917 1.505711,6.685815 4.517134,20.057446 6.022845,26.743261z" stroke="#f0f" stroke-width="4.5" style="stroke-linejoin:miter" stroke-linejoin="round"/></g></svg>)~",
+         {}, {256}},
+        // The same spike mitred by a rule that wins by its selector over a later one
+        // (the hunt's 3101-717: `.st10.st11` over `.st10`), and the near miss the other way.
+        {"a miter join by the more specific of two rules",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><style>.j.k{stroke-linejoin:miter}.j{stroke-linejoin:round}</style><g transform="translate(0,-1004)"><path d="m 4.970115,1014.923152 c -5.268159,-2.383836 -15.804478,-7.151508 -21.072637,-9.535344 c 3.762448,-4.301979 11.287344,-12.905937 15.049792,-17.207917 1.505711,6.685815 4.517134,20.057446 6.022845,26.743261z" stroke="#f0f" stroke-width="4.5" class="j k"/></g></svg>)~",
+         {}, {256}},
+        {"a round join by the more specific of two rules",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><style>g path.j{stroke-linejoin:round}.j{stroke-linejoin:miter}</style><g transform="translate(0,-1004)"><path d="m 4.970115,1014.923152 c -5.268159,-2.383836 -15.804478,-7.151508 -21.072637,-9.535344 c 3.762448,-4.301979 11.287344,-12.905937 15.049792,-17.207917 1.505711,6.685815 4.517134,20.057446 6.022845,26.743261z" stroke="#f0f" stroke-width="4.5" class="j"/></g></svg>)~",
+         {64, 256, 1024}, {}},
+        {"a round join declared over a miter attribute",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="48" height="48"><g transform="translate(0,-1004)"><path d="m 4.970115,1014.923152 c -5.268159,-2.383836 -15.804478,-7.151508 -21.072637,-9.535344 c 3.762448,-4.301979 11.287344,-12.905937 15.049792,-17.207917 1.505711,6.685815 4.517134,20.057446 6.022845,26.743261z" stroke="#f0f" stroke-width="4.5" style="stroke-linejoin:round" stroke-linejoin="miter"/></g></svg>)~",
+         {64, 256, 1024}, {}},
         // A filled cubic looping back across its chord, a sliver 0.11 unit wide on average
         // (its area along the curve, not the chord's), in a 4-unit tile: 1.2 px in a 42.7-px
         // tile at 256 px (1950-1733: 66 pixels visibly), 4.7 px at 1,024 px, alike.

@@ -294,6 +294,25 @@ std::optional<std::string> urlTarget(std::string_view value)
     return std::string(inside.substr(1));
 }
 
+// Found by the differential hunt: librsvg drops a declaration marked !important whose value
+// it reads as a list, reading the flag as one more item: a fill or stroke by a url (a fallback
+// colour after it reads), a filter of urls or functions, dashes, a paint order (the single
+// keywords none and normal read). The page applies it.
+Problem droppedImportant(const CSSDeclaration& d)
+{
+    if (!d.important)
+        return std::nullopt;
+    const std::string name = asciiLowered(cssTrim(d.name));
+    const std::string value = asciiLowered(cssTrim(d.value));
+    const bool paintUrl = (name == "fill" || name == "stroke") && urlTarget(value) && value.find(')') + 1 == value.size();
+    const bool filterFunctions = name == "filter" && !value.empty() && value.back() == ')';
+    const bool list = (name == "stroke-dasharray" && value != "none") || (name == "paint-order" && value != "normal");
+    if (!paintUrl && !filterFunctions && !list)
+        return std::nullopt;
+    return "a " + name + (paintUrl ? " by a url" : filterFunctions ? " of functions" : "") +
+           " marked !important (librsvg drops the declaration)";
+}
+
 // Whether a font-size value sizes the font whatever the default: anything but a share of
 // the parent's size (%, em, smaller, larger, inherit).
 bool absoluteFontSize(std::string_view value)
@@ -504,7 +523,42 @@ struct SheetRule {
     // Its selector is its subject alone, of a type, ids and classes: it matches exactly
     // where mayMatch says.
     bool sure = false;
+    int specificity = 0; // ids, then classes, attributes and pseudo-classes, then types
 };
+
+// A selector's specificity as one number: 10,000 per id, 100 per class, attribute or
+// pseudo-class, 1 per type or pseudo-element (arguments of a pseudo-class not counted).
+int selectorSpecificity(std::string_view selector)
+{
+    const auto name = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '\\'; };
+    int ids = 0, classes = 0, types = 0;
+    for (std::size_t i = 0; i < selector.size();) {
+        const char c = selector[i];
+        if (c == '#' || c == '.' || c == ':') {
+            const bool element = c == ':' && i + 1 < selector.size() && selector[i + 1] == ':';
+            (c == '#' ? ids : element ? types : classes) += 1;
+            i += element ? 2 : 1;
+            while (i < selector.size() && name(selector[i]))
+                ++i;
+            if (i < selector.size() && selector[i] == '(')
+                for (int depth = 0; i < selector.size(); ++i)
+                    if ((depth += selector[i] == '(' ? 1 : selector[i] == ')' ? -1 : 0) == 0) {
+                        ++i;
+                        break;
+                    }
+        } else if (c == '[') {
+            ++classes;
+            i = std::min(selector.size(), selector.find(']', i) + 1);
+        } else if (name(c)) {
+            ++types;
+            while (i < selector.size() && name(selector[i]))
+                ++i;
+        } else {
+            ++i;
+        }
+    }
+    return ids * 10000 + classes * 100 + types;
+}
 
 // Whether the compound selector may match the element: its type, id, classes and
 // attributes (present) are the element's. Pseudo-classes and attribute values are taken
@@ -902,6 +956,9 @@ public:
             std::string_view name, value;
             Written where;
             bool sure = true; // (a declaration from a rule that may not match: false)
+            // Its place in the cascade: attribute 0, rule 1, style attribute 2, each marked
+            // !important 2 more; then the rule's specificity.
+            int layer = 0, specificity = 0;
         };
         std::vector<Given> given;
         for (const SVGAttribute& attribute : element.attributes) {
@@ -917,7 +974,9 @@ public:
                         return "a style attribute that does not read as declarations";
                     if (d.important)
                         entries_.use("!important");
-                    given.push_back({d.name, d.value, Written::css});
+                    if (Problem p = droppedImportant(d))
+                        return p;
+                    given.push_back({d.name, d.value, Written::css, true, d.important ? 4 : 2});
                 }
                 continue;
             }
@@ -931,7 +990,13 @@ public:
         for (const SheetRule& rule : rules_)
             if (mayMatch(rule.subject, element))
                 for (const CSSDeclaration& d : rule.declarations)
-                    given.push_back({d.name, d.value, Written::css, rule.sure});
+                    given.push_back({d.name, d.value, Written::css, rule.sure, d.important ? 3 : 1, rule.specificity});
+        // Found by the differential hunt: read in the cascade's order, so that what is read last
+        // wins (a declaration over a presentation attribute written after it, a rule over a
+        // later one by its selector).
+        std::stable_sort(given.begin(), given.end(), [](const Given& a, const Given& b) {
+            return a.layer != b.layer ? a.layer < b.layer : a.specificity < b.specificity;
+        });
         // Found by the differential hunt: a declaration surely given beats a presentation
         // attribute, so a stroke width so declared is the stroke's (the widest of them is taken
         // otherwise, and a thin stroke's rules would measure the attribute's).
@@ -3544,6 +3609,8 @@ void readSheets(const std::vector<const SVGElement*>& styles, const Document& do
                 }
                 if (d.important)
                     entries.use("!important");
+                if ((out.problem = droppedImportant(d)))
+                    return;
                 // Checked here with no element; the walk checks each against what it may reach.
                 if ((out.problem = admitProperty(d.name, d.value, Written::css, "g", entries)))
                     return;
@@ -3554,7 +3621,8 @@ void readSheets(const std::vector<const SVGElement*>& styles, const Document& do
                     return;
                 const std::string_view subject = selectorSubject(selector);
                 out.rules.push_back({subject, declarations,
-                                     subject == cssTrim(selector) && subject.find_first_of("[:\\") == std::string_view::npos});
+                                     subject == cssTrim(selector) && subject.find_first_of("[:\\") == std::string_view::npos,
+                                     selectorSpecificity(selector)});
             }
             entries.use("style sheet rule");
             for (const CSSDeclaration& d : declarations) {

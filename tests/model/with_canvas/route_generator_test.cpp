@@ -20,6 +20,7 @@
 
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_route.h"
+#include "editor_document_generator.h"
 #include "raster_engines.h"
 #include "route_document_generator.h"
 #include "test_data.h"
@@ -154,6 +155,31 @@ TEST(RouteGenerator, DocumentsLeftWithLibrsvgDrawAsTheCanvasDoes)
     // Enough of the series stays with librsvg for the check to mean something (most of
     // it turns on purpose where the engines part, and goes to the web engine).
     ASSERT_GE(documents.size() * 10, generated) << documents.size() << " of " << generated << " on librsvg";
+    const auto verdicts = test::drawBoth(documents, kSizes);
+    for (std::size_t i = 0; i < documents.size(); ++i)
+        for (std::size_t s = 0; s < std::size(kSizes); ++s)
+            EXPECT_FALSE(verdicts[i][s].visiblyUnlike()) << documents[i].name << " at " << kSizes[s]
+                                                << " px: " << verdicts[i][s].text() << "\n" << documents[i].svg;
+}
+
+// Documents as vector editors write them (style attributes over presentation attributes,
+// class sheets with !important, currentColor, compact numbers, far and hidden layers,
+// clones), a short run of the editor generator's series: those left with librsvg draw as the
+// canvas does. A paint or filter by a url marked !important, which librsvg drops, is among
+// them (documents 2 and 40).
+TEST(RouteGenerator, EditorDocumentsLeftWithLibrsvgDrawAsTheCanvasDoes)
+{
+    constexpr std::uint64_t kEditorSeed = 3101, kEditorDocuments = 48;
+    std::vector<test::Drawn> documents;
+    for (std::uint64_t i = 0; i < kEditorDocuments; ++i) {
+        std::string svg = test::generateEditorDocument(kEditorSeed, i).write();
+        const RasterRoute route = chooseRasterEngine(svg);
+        const bool small = route.nativeAt(kSizes[0], kSizes[0]), large = route.nativeAt(kSizes[1], kSizes[1]);
+        if (small || large)
+            documents.push_back({std::move(svg), "editor document " + std::to_string(i),
+                                 small && large ? 0 : small ? kSizes[0] : kSizes[1]});
+    }
+    ASSERT_GE(documents.size() * 5, kEditorDocuments) << documents.size() << " on librsvg";
     const auto verdicts = test::drawBoth(documents, kSizes);
     for (std::size_t i = 0; i < documents.size(); ++i)
         for (std::size_t s = 0; s < std::size(kSizes); ++s)
