@@ -25,6 +25,9 @@ inline constexpr double kRoundClosingJoinPixels = 20;
 // A narrower join's wedge shows where painting the stroke over what lies beneath moves a
 // channel more than this many levels of 255 (the judge's).
 inline constexpr double kWedgeShownLevels = 32;
+// Joins turned less than this many degrees (down to 30°) count only where their wedge shows on
+// the paint beneath (raster_closing_joins.cpp).
+inline constexpr double kToldClosingJoinTurn = 85;
 // How many joins a document's sum takes in, and judges with the paint above them, at most.
 inline constexpr std::size_t kSummedClosingJoins = 16;
 

@@ -142,6 +142,16 @@ std::optional<ToldColour> PaintBelow::toldAt(double x, double y) const
     return out;
 }
 
+bool PaintBelow::opaqueAbove(std::size_t from, double x, double y) const
+{
+    for (std::size_t i = from; i < layers_.size(); ++i) {
+        const Layer& layer = layers_[i];
+        if (!layer.everywhere && layer.told && layer.winding(x, y) % 2 != 0 && layer.told->at(x, y).alpha >= 1)
+            return true;
+    }
+    return false;
+}
+
 PaintBelow::Shares PaintBelow::curveShares(const std::vector<Subpath>& outline, const std::array<double, 6>& m,
                                            double originX, double originY, double width,
                                            const std::array<int, 3>& colour, double alpha, double least) const

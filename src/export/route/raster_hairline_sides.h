@@ -60,6 +60,10 @@ public:
     // The colour the fills met so far lay at a point (from the view box's corner), each over
     // those below, on nothing; nothing where a paint met there is not told.
     std::optional<ToldColour> toldAt(double x, double y) const;
+    // How many layers are met so far; and whether one met since the first `from` lays a told
+    // opaque colour over a point (hiding what lay there).
+    std::size_t layers() const { return layers_.size(); }
+    bool opaqueAbove(std::size_t from, double x, double y) const;
 
 private:
     // Both of the above: the pieces they count (`straight` ones told by `diagonal`, or curves),

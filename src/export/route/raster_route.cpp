@@ -36,6 +36,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -1115,6 +1116,7 @@ public:
                 const double together = wedgesShowScale(closingWedges_) * own.stretch;
                 for (ClosingHair& join : joins)
                     join.scale = std::min(join.scale, together);
+                noteToldJoinsCover(joins, wedges, own);
                 hairCover_.note(joins, own.ctm, own.stretch);
             } else if (!joins.empty()) {
                 noteParting(joins.front().scale, own);
@@ -1625,6 +1627,34 @@ private:
         };
     }
 
+    // The narrower closing joins (judged on the paint beneath) about to be noted in hairCover_:
+    // each is left out where a fill painted after it lays a told opaque colour over its wedge's
+    // middle and tip (elementary's video-display-tv: its legs' joins lie under the screen, a
+    // rounded rect the opaque cover does not read, edge to edge with the joins' points).
+    void noteToldJoinsCover(const std::vector<ClosingHair>& joins, const std::vector<JoinWedge>& wedges,
+                            const Context& own)
+    {
+        const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+        const std::array<double, 6>& m = own.ctm;
+        const auto root = [&](double px, double py) {
+            return std::array<double, 2>{m[0] * px + m[2] * py + m[4] - x, m[1] * px + m[3] * py + m[5] - y};
+        };
+        for (std::size_t i = 0; i < joins.size() && i < wedges.size(); ++i) {
+            if (!(wedges[i].turn * 180 / std::numbers::pi < kToldClosingJoinTurn) || joins[i].joins.size() < 3)
+                continue;
+            // (The hair's points: the join's, an outer side's, the tip.)
+            const std::array<double, 2>& at = joins[i].joins[0];
+            const std::array<double, 2>& tip = joins[i].joins[2];
+            const double reach = std::hypot(tip[0] - at[0], tip[1] - at[1]);
+            if (!(reach > 0))
+                continue;
+            const double share = (wedges[i].half / reach + 1) / 2;
+            toldJoins_.push_back({hairCover_.noted() + i, paintBelow_.layers(),
+                                  {root(at[0] + share * (tip[0] - at[0]), at[1] + share * (tip[1] - at[1])),
+                                   root(tip[0], tip[1])}});
+        }
+    }
+
     // The paint thin outlines may lie on (raster_hairline_sides.h), each fill as it is met.
     void notePaintBelow(const SVGElement& element, std::string_view name, const Context& own)
     {
@@ -1639,13 +1669,19 @@ private:
         if (!shape || !own.filled)
             return;
         // (Drawn elsewhere or not surely where it stands: it may lie below anything.)
-        const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+        std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+        // (A rounded rect is read less its corners, which are left open.)
+        const std::optional<RoundedRectPaint> rounded = outline ? std::nullopt : roundedRectPaint(element);
+        if (rounded)
+            outline = rounded->told;
         if (!outline || !own.ctmKnown || own.drawnByUse || own.hidden || !own.resource.empty() || own.inPattern ||
             own.inMarker) {
             paintBelow_.anywhere();
             return;
         }
         const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+        if (rounded)
+            paintBelow_.fill(rounded->corners, own.ctm, x, y, std::nullopt);
         const bool whole = own.opaqueFill && own.paintWhole && own.opacity >= 1;
         paintBelow_.fill(*outline, own.ctm, x, y, whole ? writtenColour(cssTrim(own.fillPaint)) : std::nullopt,
                          own.paintWhole ? toldPaint(own.fillPaint, 1, own) : std::nullopt);
@@ -3020,6 +3056,11 @@ public:
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
     double curveEndScale()
     {
+        for (const ToldJoin& join : toldJoins_)
+            if (std::all_of(join.points.begin(), join.points.end(), [&](const std::array<double, 2>& p) {
+                    return paintBelow_.opaqueAbove(join.layers, p[0], p[1]);
+                }))
+                hairCover_.hide(join.hair);
         if (const double hairs = hairCover_.partingScale(); hairs > 0)
             curveEndScale_ = curveEndScale_ > 0 ? std::min(curveEndScale_, hairs) : hairs;
         const double used = curveEndUsedScale_ / std::max(1.0, useStretch_);
@@ -3461,6 +3502,11 @@ private:
     std::vector<const SVGElement*> ownOutlinePaths_;                  // the paths they are
     OpaqueCover cover_; // the opaque paint met
     HairCover hairCover_; // closing hairs, and the opaque paint above each
+    struct ToldJoin {
+        std::size_t hair = 0, layers = 0; // its place in hairCover_, and the paint met below it
+        std::array<std::array<double, 2>, 2> points{}; // its wedge's middle and tip, from the view box's corner
+    };
+    std::vector<ToldJoin> toldJoins_;
     std::vector<ScaleBand> thinStrokes_, usedThinStrokes_;
     // The stretches of each nested viewport's edges along which a fill drawn so far lies.
     std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;

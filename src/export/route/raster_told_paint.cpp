@@ -122,6 +122,42 @@ ToldColour ToldPaint::at(double x, double y) const
     return stops_.back().second;
 }
 
+std::optional<RoundedRectPaint> roundedRectPaint(const SVGElement& rect)
+{
+    if (localName(rect.name) != "rect")
+        return std::nullopt;
+    const auto x = userUnits(rect, "x", 0), y = userUnits(rect, "y", 0), w = userUnits(rect, "width", 0),
+               h = userUnits(rect, "height", 0), givenX = userUnits(rect, "rx", -1), givenY = userUnits(rect, "ry", -1);
+    if (!x || !y || !w || !h || !givenX || !givenY || !(*w > 0) || !(*h > 0))
+        return std::nullopt;
+    // (One radius given serves for both; each is bound by half the side.)
+    const double rx = std::min(*givenX >= 0 ? *givenX : std::max(*givenY, 0.0), *w / 2);
+    const double ry = std::min(*givenY >= 0 ? *givenY : std::max(*givenX, 0.0), *h / 2);
+    if (!(rx > 0) || !(ry > 0))
+        return std::nullopt;
+    const auto ring = [](const std::vector<std::array<double, 2>>& points) {
+        Subpath s;
+        s.closed = true;
+        for (std::size_t i = 0; i < points.size(); ++i) {
+            const std::array<double, 2>& a = points[i];
+            const std::array<double, 2>& b = points[(i + 1) % points.size()];
+            OutlinePiece piece{a[0], a[1], b[0], b[1]};
+            piece.length = std::hypot(b[0] - a[0], b[1] - a[1]);
+            s.pieces.push_back(piece);
+        }
+        return s;
+    };
+    const double x0 = *x, y0 = *y, x1 = *x + *w, y1 = *y + *h;
+    RoundedRectPaint paint;
+    paint.told.push_back(ring({{x0 + rx, y0}, {x1 - rx, y0}, {x1 - rx, y0 + ry}, {x1, y0 + ry}, {x1, y1 - ry},
+                               {x1 - rx, y1 - ry}, {x1 - rx, y1}, {x0 + rx, y1}, {x0 + rx, y1 - ry}, {x0, y1 - ry},
+                               {x0, y0 + ry}, {x0 + rx, y0 + ry}}));
+    for (const double cx : {x0, x1 - rx})
+        for (const double cy : {y0, y1 - ry})
+            paint.corners.push_back(ring({{cx, cy}, {cx + rx, cy}, {cx + rx, cy + ry}, {cx, cy + ry}}));
+    return paint;
+}
+
 double paintedContrast(const ToldColour& top, const ToldColour& below)
 {
     // (Both on white, as pictures are judged: where nothing lay beneath, the paper shows.)

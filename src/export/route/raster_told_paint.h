@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "export/route/raster_extent.h"
+
 namespace norv {
 
 class SVGElement;
@@ -34,6 +36,14 @@ private:
     std::array<double, 4> vector_{};                  // x1, y1, x2, y2
     std::vector<std::pair<double, ToldColour>> stops_;
 };
+
+// A rounded rect's fill as paint beneath, in its own units: `told` where its colour is sure
+// (the rect less its corners' squares), `corners` the squares, where the arcs leave it open.
+struct RoundedRectPaint {
+    std::vector<Subpath> told, corners;
+};
+// Nothing for any other element, or a rect whose numbers do not read.
+std::optional<RoundedRectPaint> roundedRectPaint(const SVGElement& rect);
 
 // How far painting `top` over `below` moves a pixel of a picture laid on white: the largest
 // change of a channel, in levels of 255.
