@@ -688,6 +688,8 @@ struct Context {
     // this is, or a frame of the whole picture), and its fill is an opaque colour or
     // gradient: paint that hides the edges it lies under or over.
     bool paintWhole = true;
+    // The same but for opacities: its fill is laid at `opacity`.
+    bool wholeButOpacity = true;
     bool opaqueFill = true;
     std::string_view ownClipData;
     // The same for where it stands, though a use draws it too (known while no viewport or
@@ -779,9 +781,11 @@ public:
 
         Context own = inherited;
         own.root = false;
-        own.paintWhole = inherited.paintWhole && name != "defs" && name != "symbol" && name != "mask" &&
-                         name != "clipPath" && name != "pattern" && name != "marker" && name != "switch" &&
-                         (name != "svg" || inherited.root);
+        const bool paintsWhere = name != "defs" && name != "symbol" && name != "mask" && name != "clipPath" &&
+                                 name != "pattern" && name != "marker" && name != "switch" &&
+                                 (name != "svg" || inherited.root);
+        own.paintWhole = inherited.paintWhole && paintsWhere;
+        own.wholeButOpacity = inherited.wholeButOpacity && paintsWhere;
         own.inText = inherited.inText || name == "text";
         own.inClipPath = inherited.inClipPath || name == "clipPath";
         own.inPattern = inherited.inPattern || name == "pattern";
@@ -1608,7 +1612,11 @@ private:
         const SVGElement* server = target ? doc_.find(*target) : nullptr;
         if (!server)
             return std::nullopt;
-        return ToldPaint::linear(templateChain(*server).elements, compose({1, 0, 0, 1, -x, -y}, own.ctm), alpha);
+        const std::vector<const SVGElement*> chain = templateChain(*server).elements;
+        const std::array<double, 6> placed = compose({1, 0, 0, 1, -x, -y}, own.ctm);
+        if (std::optional<ToldPaint> linear = ToldPaint::linear(chain, placed, alpha))
+            return linear;
+        return ToldPaint::radial(chain, placed, alpha);
     }
 
     // Whether a closing join's wedge (at a point of the element's units) shows: the stroke
@@ -1684,7 +1692,7 @@ private:
             paintBelow_.fill(rounded->corners, own.ctm, x, y, std::nullopt);
         const bool whole = own.opaqueFill && own.paintWhole && own.opacity >= 1;
         paintBelow_.fill(*outline, own.ctm, x, y, whole ? writtenColour(cssTrim(own.fillPaint)) : std::nullopt,
-                         own.paintWhole ? toldPaint(own.fillPaint, 1, own) : std::nullopt);
+                         own.wholeButOpacity ? toldPaint(own.fillPaint, own.opacity, own) : std::nullopt);
     }
 
     // Measured on real flags (raster_hairline_rows.h): strokes the page draws as hairlines
@@ -2003,7 +2011,7 @@ private:
                 ownOutlinePaths_.push_back(shape->path);
                 noteOwnClip(*doc_.find(*target), own);
             } else if (!own.ctmKnown || !doc_.rootBox || !clipsNothingShown(*doc_.find(*target), own.ctm, *doc_.rootBox)) {
-                own.paintWhole = false;
+                own.paintWhole = own.wholeButOpacity = false;
             }
             if (cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox" &&
                 holdsText(element))
@@ -2868,12 +2876,14 @@ private:
         if (property == "opacity" || property == "fill-opacity") {
             const std::optional<double> n = cssNumber(v);
             own.paintWhole = own.paintWhole && n && *n >= 1;
+            if (property == "fill-opacity" || (property == "opacity" && !n))
+                own.wholeButOpacity = own.wholeButOpacity && n && *n >= 1;
         }
         if ((property == "mask" || property == "filter") && cssTrim(v) != "none")
-            own.paintWhole = false;
+            own.paintWhole = own.wholeButOpacity = false;
         // Blended paint above an edge takes its colour from it.
         if (property == "mix-blend-mode" && cssTrim(v) != "normal")
-            own.paintWhole = false;
+            own.paintWhole = own.wholeButOpacity = false;
     }
 
     // Under a clip of its own outline only the path of the clip's data paints whole.
@@ -2884,7 +2894,7 @@ private:
                 const std::string* data = e->findAttr("d");
                 const std::string_view d = data ? cssTrim(*data) : std::string_view();
                 if (!own.ownClipData.empty() && own.ownClipData != d)
-                    own.paintWhole = false;
+                    own.paintWhole = own.wholeButOpacity = false;
                 own.ownClipData = d;
                 return;
             }
