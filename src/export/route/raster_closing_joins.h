@@ -47,8 +47,9 @@ struct JoinWedge {
 // that librsvg draws otherwise, each as the point it lies at and its wedge's outer points (in
 // user units), with the scale (pixels per unit of the element) from which its wedges together
 // show kRoundClosingJoinPixels; their wedges are added to `wedges`. Joins turned under 85°
-// (down to 30°) count only where `showsAt` holds at their wedge's middle (in user units): their
-// wedges are shallow, and paint of a like colour beneath hides them.
+// (down to 30°) count only where `showsAt` holds at their wedge's middle (in user units) and
+// their subpath is as long as the stroke is wide: their wedges are shallow, and paint of a like
+// colour beneath hides them, as the stroke does a dot's.
 std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double strokeWidth, double miterLimit,
                                            std::vector<JoinWedge>& wedges,
                                            const std::function<bool(double, double)>& showsAt = {});
