@@ -1126,6 +1126,7 @@ public:
                 noteParting(joins.front().scale, own);
             }
         }
+        noteStrokeBelow(element, name, own);
         noteThinStroke(element, own);
         // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, a curve along its chord, or one folding back thinly, noted with the thin strokes' bands.
         if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
@@ -1633,6 +1634,25 @@ private:
             const std::optional<ToldColour> below = paintBelow_.toldAt(rx, ry);
             return below && paintedContrast(stroke->at(rx, ry), *below) > kWedgeShownLevels;
         };
+    }
+
+    // A stroke of told paint as a band in the paint beneath the narrower closing joins
+    // (elementary's computer-laptop: its base's outline closes on the screen's black outline).
+    void noteStrokeBelow(const SVGElement& element, std::string_view name, const Context& own)
+    {
+        const bool shape = name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
+                           name == "polyline" || name == "polygon" || name == "line";
+        if (!shape || !own.stroked || own.dashed || !own.ctmKnown || !own.wholeButOpacity || own.inClipPath ||
+            own.notDrawn || own.drawnByUse || own.hidden || own.invisible || !own.resource.empty() || own.inPattern ||
+            own.inMarker)
+            return;
+        const std::optional<ToldPaint> told = toldPaint(own.strokePaint, own.opacity * own.strokeOpacity, own);
+        const std::optional<std::vector<Subpath>> outline = told ? strokeOutline(element) : std::nullopt;
+        if (!outline)
+            return;
+        const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+        const double across = own.strokeWidth * std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
+        paintBelow_.stroke(*outline, own.ctm, x, y, across, *told);
     }
 
     // The narrower closing joins (judged on the paint beneath) about to be noted in hairCover_:
