@@ -1656,9 +1656,10 @@ private:
     }
 
     // The narrower closing joins (judged on the paint beneath) about to be noted in hairCover_:
-    // each is left out where a fill painted after it lays a told opaque colour over its wedge's
-    // middle and tip (elementary's video-display-tv: its legs' joins lie under the screen, a
-    // rounded rect the opaque cover does not read, edge to edge with the joins' points).
+    // each is left out where paint laid after it (a fill, or a stroke's band) lays a told opaque
+    // colour over its wedge's middle and tip (elementary's video-display-tv: its legs' joins lie
+    // under the screen, a rounded rect the opaque cover does not read, edge to edge with the
+    // joins' points).
     void noteToldJoinsCover(const std::vector<ClosingHair>& joins, const std::vector<JoinWedge>& wedges,
                             const Context& own)
     {
