@@ -13,7 +13,7 @@ constexpr double kPi = 3.14159265358979323846;
 // the half width deep, or less), and of ten real files whose closings turn 34° to 80°, seven were
 // drawn alike well past the size their wedges alone part at (paint over or under them of a
 // like colour; elementary's dialog-objects, computer-laptop, video-display...).
-constexpr double kLeastTurn = 85;
+constexpr double kLeastTurn = kToldClosingJoinTurn;
 // Down to this many degrees a join counts where its wedge is told to show against what lies
 // beneath it (elementary's document-revert-rtl: 34° under a 0.96-unit stroke, unlike from
 // 4,096 px).
@@ -97,6 +97,13 @@ std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double str
         // (A narrower join is judged in the wedge's middle: between the arc and the tip, or the bevel.)
         const double middle = (half + (mitred ? reach : half * std::cos(turn / 2))) / 2;
         if (degrees < kLeastTurn && (!showsAt || !showsAt(x + ox / lo * middle, y + oy / lo * middle)))
+            continue;
+        // (A subpath shorter than the stroke is wide is a dot inside its own stroke: elementary's
+        // video-display closes two of 0.1 unit under a 1-unit highlight, drawn alike to 4,096 px.)
+        double length = 0;
+        for (const OutlinePiece& p : subpath.pieces)
+            length += p.length;
+        if (degrees < kLeastTurn && length < strokeWidth)
             continue;
         own.push_back({half, turn, mitred});
         const auto outward = [&](double dx, double dy) {

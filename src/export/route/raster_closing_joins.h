@@ -25,6 +25,9 @@ inline constexpr double kRoundClosingJoinPixels = 20;
 // A narrower join's wedge shows where painting the stroke over what lies beneath moves a
 // channel more than this many levels of 255 (the judge's).
 inline constexpr double kWedgeShownLevels = 32;
+// Joins turned less than this many degrees (down to 30°) count only where their wedge shows on
+// the paint beneath (raster_closing_joins.cpp).
+inline constexpr double kToldClosingJoinTurn = 85;
 // How many joins a document's sum takes in, and judges with the paint above them, at most.
 inline constexpr std::size_t kSummedClosingJoins = 16;
 
@@ -44,8 +47,9 @@ struct JoinWedge {
 // that librsvg draws otherwise, each as the point it lies at and its wedge's outer points (in
 // user units), with the scale (pixels per unit of the element) from which its wedges together
 // show kRoundClosingJoinPixels; their wedges are added to `wedges`. Joins turned under 85°
-// (down to 30°) count only where `showsAt` holds at their wedge's middle (in user units): their
-// wedges are shallow, and paint of a like colour beneath hides them.
+// (down to 30°) count only where `showsAt` holds at their wedge's middle (in user units) and
+// their subpath is as long as the stroke is wide: their wedges are shallow, and paint of a like
+// colour beneath hides them, as the stroke does a dot's.
 std::vector<ClosingHair> roundClosingJoins(const SVGElement& element, double strokeWidth, double miterLimit,
                                            std::vector<JoinWedge>& wedges,
                                            const std::function<bool(double, double)>& showsAt = {});

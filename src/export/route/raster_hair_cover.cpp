@@ -40,8 +40,8 @@ double HairCover::partingScale()
             const std::vector<CoveredEdge> covered = hair.above.covered({{x, y, x, y}}, 1);
             return !covered.empty() && covered.front().depth >= margin;
         };
-        bool hidden = !hair.above.empty() && !hair.joins.empty();
-        for (std::size_t i = 0; hidden && i < hair.joins.size(); ++i)
+        bool hidden = hair.hidden || (!hair.above.empty() && !hair.joins.empty());
+        for (std::size_t i = 0; hidden && !hair.hidden && i < hair.joins.size(); ++i)
             for (const std::size_t j : {std::size_t{0}, i + 1 < hair.joins.size() ? i + 1 : i})
                 for (int k = 0; hidden && k <= kSamples; ++k) {
                     const double t = static_cast<double>(k) / kSamples;

@@ -24,12 +24,16 @@ public:
     // The least scale (pixels per root unit) from which a hair noted parts, but for those whose
     // joins' outer sides lie 1.5 pixels deep (at that scale) in opaque paint above (0: none).
     double partingScale();
+    // How many hairs are noted; and leaves out the one noted `index`th (hidden, as judged elsewhere).
+    std::size_t noted() const { return hairs_.size(); }
+    void hide(std::size_t index) { hairs_.at(index).hidden = true; }
 
 private:
     struct Hair {
         std::vector<std::array<double, 2>> joins; // in the root's units
         double scale = 0;                          // pixels per root unit
         OpaqueCover above;
+        bool hidden = false;
     };
     std::vector<Hair> hairs_;
 };

@@ -46,6 +46,23 @@ int channelDistance(const std::array<int, 3>& a, const std::array<int, 3>& b)
 
 } // namespace
 
+void PaintBelow::stroke(const std::vector<Subpath>& outline, const std::array<double, 6>& m, double originX,
+                        double originY, double width, const ToldPaint& told)
+{
+    fill(outline, m, originX, originY, std::nullopt, told);
+    Layer& band = layers_.back();
+    if (band.everywhere || !(width > 0)) {
+        layers_.pop_back(); // (a band not placed is left out, as strokes were)
+        return;
+    }
+    band.band = width / 2;
+    band.box.add(band.box.x0 - band.band, band.box.y0 - band.band);
+    band.box.add(band.box.x1 + band.band, band.box.y1 + band.band);
+    for (std::size_t i = 0; i < outline.size() && i < band.rings.size(); ++i)
+        if (!outline[i].closed)
+            band.open.push_back(i);
+}
+
 void PaintBelow::fill(const std::vector<Subpath>& outline, const std::array<double, 6>& m, double originX,
                       double originY, std::optional<std::array<int, 3>> colour, std::optional<ToldPaint> told)
 {
@@ -86,6 +103,21 @@ int PaintBelow::Layer::winding(double x, double y) const
 {
     if (box.empty || x < box.x0 || x > box.x1 || y < box.y0 || y > box.y1)
         return 0;
+    if (band > 0) {
+        for (std::size_t r = 0; r < rings.size(); ++r) {
+            const std::vector<Point>& ring = rings[r];
+            const bool open = std::find(this->open.begin(), this->open.end(), r) != this->open.end();
+            for (std::size_t i = 0; i + (open ? 1 : 0) < ring.size(); ++i) {
+                const Point& a = ring[i];
+                const Point& b = ring[(i + 1) % ring.size()];
+                const double dx = b[0] - a[0], dy = b[1] - a[1], along = dx * dx + dy * dy;
+                const double t = along > 0 ? std::clamp(((x - a[0]) * dx + (y - a[1]) * dy) / along, 0.0, 1.0) : 0;
+                if (std::hypot(x - a[0] - t * dx, y - a[1] - t * dy) <= band)
+                    return 1;
+            }
+        }
+        return 0;
+    }
     int winding = 0;
     for (const std::vector<Point>& ring : rings)
         for (std::size_t i = 0; i < ring.size(); ++i) {
@@ -102,16 +134,21 @@ int PaintBelow::Layer::winding(double x, double y) const
 
 PaintBelow::Met PaintBelow::colourAt(double x, double y) const
 {
+    bool last = true;
     for (auto layer = layers_.rbegin(); layer != layers_.rend(); ++layer) {
+        if (layer->band > 0)
+            continue;
         if (layer->everywhere)
             return {};
         const int winding = layer->winding(x, y);
-        if (winding == 0)
+        if (winding == 0) {
+            last = false;
             continue;
+        }
         // (Inside by either rule, or only by the non-zero one: which is not read here.)
         if (winding % 2 == 0)
             return {};
-        return {layer->colour, layer == layers_.rbegin()};
+        return {layer->colour, last};
     }
     return {std::array<int, 3>{255, 255, 255}, false};
 }
@@ -140,6 +177,16 @@ std::optional<ToldColour> PaintBelow::toldAt(double x, double y) const
         out.alpha = alpha;
     }
     return out;
+}
+
+bool PaintBelow::opaqueAbove(std::size_t from, double x, double y) const
+{
+    for (std::size_t i = from; i < layers_.size(); ++i) {
+        const Layer& layer = layers_[i];
+        if (!layer.everywhere && layer.told && layer.winding(x, y) % 2 != 0 && layer.told->at(x, y).alpha >= 1)
+            return true;
+    }
+    return false;
 }
 
 PaintBelow::Shares PaintBelow::curveShares(const std::vector<Subpath>& outline, const std::array<double, 6>& m,

@@ -31,6 +31,10 @@ public:
     // `told`, where known, is the paint it lays (in the root's units, from their origin).
     void fill(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX, double originY,
               std::optional<std::array<int, 3>> colour, std::optional<ToldPaint> told = std::nullopt);
+    // A stroke `width` wide in the root's units laying `told` (placed as above), met only by
+    // toldAt and opaqueAbove: the fills' colours and the last fill met pass over it.
+    void stroke(const std::vector<Subpath>& outline, const std::array<double, 6>& ctm, double originX,
+                double originY, double width, const ToldPaint& told);
     // Paint whose place is not told: it may lie anywhere below what is painted later.
     void anywhere() { layers_.push_back({}); }
 
@@ -60,6 +64,10 @@ public:
     // The colour the fills met so far lay at a point (from the view box's corner), each over
     // those below, on nothing; nothing where a paint met there is not told.
     std::optional<ToldColour> toldAt(double x, double y) const;
+    // How many layers are met so far; and whether one met since the first `from` lays a told
+    // opaque colour over a point (hiding what lay there).
+    std::size_t layers() const { return layers_.size(); }
+    bool opaqueAbove(std::size_t from, double x, double y) const;
 
 private:
     // Both of the above: the pieces they count (`straight` ones told by `diagonal`, or curves),
@@ -72,9 +80,12 @@ private:
         Extent box;
         std::optional<std::array<int, 3>> colour;
         std::optional<ToldPaint> told;
-        // How many times its rings wind round a point (0 outside its box).
+        // How many times its rings wind round a point (0 outside its box); a band's is 1 within
+        // its half width of its lines.
         int winding(double x, double y) const;
         bool everywhere = true;
+        double band = 0; // a stroke's half width (0: a fill)
+        std::vector<std::size_t> open; // a band's rings that are not closed
     };
     // The colour at a point (the paper, white, where nothing is painted), and whether the last
     // fill met gives it; nothing where it is not told (a paint of no single colour, a shape

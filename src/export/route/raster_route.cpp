@@ -36,6 +36,7 @@
 #include <deque>
 #include <limits>
 #include <map>
+#include <numbers>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -741,6 +742,8 @@ struct Context {
     // this is, or a frame of the whole picture), and its fill is an opaque colour or
     // gradient: paint that hides the edges it lies under or over.
     bool paintWhole = true;
+    // The same but for opacities: its fill is laid at `opacity`.
+    bool wholeButOpacity = true;
     bool opaqueFill = true;
     std::string_view ownClipData;
     // The same for where it stands, though a use draws it too (known while no viewport or
@@ -832,9 +835,11 @@ public:
 
         Context own = inherited;
         own.root = false;
-        own.paintWhole = inherited.paintWhole && name != "defs" && name != "symbol" && name != "mask" &&
-                         name != "clipPath" && name != "pattern" && name != "marker" && name != "switch" &&
-                         (name != "svg" || inherited.root);
+        const bool paintsWhere = name != "defs" && name != "symbol" && name != "mask" && name != "clipPath" &&
+                                 name != "pattern" && name != "marker" && name != "switch" &&
+                                 (name != "svg" || inherited.root);
+        own.paintWhole = inherited.paintWhole && paintsWhere;
+        own.wholeButOpacity = inherited.wholeButOpacity && paintsWhere;
         own.inText = inherited.inText || name == "text";
         own.inClipPath = inherited.inClipPath || name == "clipPath";
         own.inPattern = inherited.inPattern || name == "pattern";
@@ -1180,11 +1185,13 @@ public:
                 const double together = wedgesShowScale(closingWedges_) * own.stretch;
                 for (ClosingHair& join : joins)
                     join.scale = std::min(join.scale, together);
+                noteToldJoinsCover(joins, wedges, own);
                 hairCover_.note(joins, own.ctm, own.stretch);
             } else if (!joins.empty()) {
                 noteParting(joins.front().scale, own);
             }
         }
+        noteStrokeBelow(element, name, own);
         noteThinStroke(element, own);
         // Found by the differential hunt (raster_structure_finds.h): a fill under a pixel tall, a curve along its chord, or one folding back thinly, noted with the thin strokes' bands.
         if (own.filled && !own.stroked && own.inPlaceKnown && !own.notDrawn && !own.inText && (name == "path" || name == "rect" || name == "polygon" || name == "ellipse"))
@@ -1674,7 +1681,11 @@ private:
         const SVGElement* server = target ? doc_.find(*target) : nullptr;
         if (!server)
             return std::nullopt;
-        return ToldPaint::linear(templateChain(*server).elements, compose({1, 0, 0, 1, -x, -y}, own.ctm), alpha);
+        const std::vector<const SVGElement*> chain = templateChain(*server).elements;
+        const std::array<double, 6> placed = compose({1, 0, 0, 1, -x, -y}, own.ctm);
+        if (std::optional<ToldPaint> linear = ToldPaint::linear(chain, placed, alpha))
+            return linear;
+        return ToldPaint::radial(chain, placed, alpha);
     }
 
     // Whether a closing join's wedge (at a point of the element's units) shows: the stroke
@@ -1693,6 +1704,54 @@ private:
         };
     }
 
+    // A stroke of told paint as a band in the paint beneath the narrower closing joins
+    // (elementary's computer-laptop: its base's outline closes on the screen's black outline).
+    void noteStrokeBelow(const SVGElement& element, std::string_view name, const Context& own)
+    {
+        const bool shape = name == "path" || name == "rect" || name == "circle" || name == "ellipse" ||
+                           name == "polyline" || name == "polygon" || name == "line";
+        if (!shape || !own.stroked || own.dashed || !own.ctmKnown || !own.wholeButOpacity || own.inClipPath ||
+            own.notDrawn || own.drawnByUse || own.hidden || own.invisible || !own.resource.empty() || own.inPattern ||
+            own.inMarker)
+            return;
+        const std::optional<ToldPaint> told = toldPaint(own.strokePaint, own.opacity * own.strokeOpacity, own);
+        const std::optional<std::vector<Subpath>> outline = told ? strokeOutline(element) : std::nullopt;
+        if (!outline)
+            return;
+        const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+        const double across = own.strokeWidth * std::sqrt(std::abs(own.ctm[0] * own.ctm[3] - own.ctm[1] * own.ctm[2]));
+        paintBelow_.stroke(*outline, own.ctm, x, y, across, *told);
+    }
+
+    // The narrower closing joins (judged on the paint beneath) about to be noted in hairCover_:
+    // each is left out where paint laid after it (a fill, or a stroke's band) lays a told opaque
+    // colour over its wedge's middle and tip (elementary's video-display-tv: its legs' joins lie
+    // under the screen, a rounded rect the opaque cover does not read, edge to edge with the
+    // joins' points).
+    void noteToldJoinsCover(const std::vector<ClosingHair>& joins, const std::vector<JoinWedge>& wedges,
+                            const Context& own)
+    {
+        const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+        const std::array<double, 6>& m = own.ctm;
+        const auto root = [&](double px, double py) {
+            return std::array<double, 2>{m[0] * px + m[2] * py + m[4] - x, m[1] * px + m[3] * py + m[5] - y};
+        };
+        for (std::size_t i = 0; i < joins.size() && i < wedges.size(); ++i) {
+            if (!(wedges[i].turn * 180 / std::numbers::pi < kToldClosingJoinTurn) || joins[i].joins.size() < 3)
+                continue;
+            // (The hair's points: the join's, an outer side's, the tip.)
+            const std::array<double, 2>& at = joins[i].joins[0];
+            const std::array<double, 2>& tip = joins[i].joins[2];
+            const double reach = std::hypot(tip[0] - at[0], tip[1] - at[1]);
+            if (!(reach > 0))
+                continue;
+            const double share = (wedges[i].half / reach + 1) / 2;
+            toldJoins_.push_back({hairCover_.noted() + i, paintBelow_.layers(),
+                                  {root(at[0] + share * (tip[0] - at[0]), at[1] + share * (tip[1] - at[1])),
+                                   root(tip[0], tip[1])}});
+        }
+    }
+
     // The paint thin outlines may lie on (raster_hairline_sides.h), each fill as it is met.
     void notePaintBelow(const SVGElement& element, std::string_view name, const Context& own)
     {
@@ -1707,16 +1766,22 @@ private:
         if (!shape || !own.filled)
             return;
         // (Drawn elsewhere or not surely where it stands: it may lie below anything.)
-        const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+        std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+        // (A rounded rect is read less its corners, which are left open.)
+        const std::optional<RoundedRectPaint> rounded = outline ? std::nullopt : roundedRectPaint(element);
+        if (rounded)
+            outline = rounded->told;
         if (!outline || !own.ctmKnown || own.drawnByUse || own.hidden || !own.resource.empty() || own.inPattern ||
             own.inMarker) {
             paintBelow_.anywhere();
             return;
         }
         const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+        if (rounded)
+            paintBelow_.fill(rounded->corners, own.ctm, x, y, std::nullopt);
         const bool whole = own.opaqueFill && own.paintWhole && own.opacity >= 1;
         paintBelow_.fill(*outline, own.ctm, x, y, whole ? writtenColour(cssTrim(own.fillPaint)) : std::nullopt,
-                         own.paintWhole ? toldPaint(own.fillPaint, 1, own) : std::nullopt);
+                         own.wholeButOpacity ? toldPaint(own.fillPaint, own.opacity, own) : std::nullopt);
     }
 
     // Measured on real flags (raster_hairline_rows.h): strokes the page draws as hairlines
@@ -2035,7 +2100,7 @@ private:
                 ownOutlinePaths_.push_back(shape->path);
                 noteOwnClip(*doc_.find(*target), own);
             } else if (!own.ctmKnown || !doc_.rootBox || !clipsNothingShown(*doc_.find(*target), own.ctm, *doc_.rootBox)) {
-                own.paintWhole = false;
+                own.paintWhole = own.wholeButOpacity = false;
             }
             if (cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox" &&
                 holdsText(element))
@@ -2900,12 +2965,14 @@ private:
         if (property == "opacity" || property == "fill-opacity") {
             const std::optional<double> n = cssNumber(v);
             own.paintWhole = own.paintWhole && n && *n >= 1;
+            if (property == "fill-opacity" || (property == "opacity" && !n))
+                own.wholeButOpacity = own.wholeButOpacity && n && *n >= 1;
         }
         if ((property == "mask" || property == "filter") && cssTrim(v) != "none")
-            own.paintWhole = false;
+            own.paintWhole = own.wholeButOpacity = false;
         // Blended paint above an edge takes its colour from it.
         if (property == "mix-blend-mode" && cssTrim(v) != "normal")
-            own.paintWhole = false;
+            own.paintWhole = own.wholeButOpacity = false;
     }
 
     // Under a clip of its own outline only the path of the clip's data paints whole.
@@ -2916,7 +2983,7 @@ private:
                 const std::string* data = e->findAttr("d");
                 const std::string_view d = data ? cssTrim(*data) : std::string_view();
                 if (!own.ownClipData.empty() && own.ownClipData != d)
-                    own.paintWhole = false;
+                    own.paintWhole = own.wholeButOpacity = false;
                 own.ownClipData = d;
                 return;
             }
@@ -3088,6 +3155,11 @@ public:
     // The least scale at which a curve end parts once its stroke spans some pixels (0: none).
     double curveEndScale()
     {
+        for (const ToldJoin& join : toldJoins_)
+            if (std::all_of(join.points.begin(), join.points.end(), [&](const std::array<double, 2>& p) {
+                    return paintBelow_.opaqueAbove(join.layers, p[0], p[1]);
+                }))
+                hairCover_.hide(join.hair);
         if (const double hairs = hairCover_.partingScale(); hairs > 0)
             curveEndScale_ = curveEndScale_ > 0 ? std::min(curveEndScale_, hairs) : hairs;
         const double used = curveEndUsedScale_ / std::max(1.0, useStretch_);
@@ -3529,6 +3601,11 @@ private:
     std::vector<const SVGElement*> ownOutlinePaths_;                  // the paths they are
     OpaqueCover cover_; // the opaque paint met
     HairCover hairCover_; // closing hairs, and the opaque paint above each
+    struct ToldJoin {
+        std::size_t hair = 0, layers = 0; // its place in hairCover_, and the paint met below it
+        std::array<std::array<double, 2>, 2> points{}; // its wedge's middle and tip, from the view box's corner
+    };
+    std::vector<ToldJoin> toldJoins_;
     std::vector<ScaleBand> thinStrokes_, usedThinStrokes_;
     // The stretches of each nested viewport's edges along which a fill drawn so far lies.
     std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
