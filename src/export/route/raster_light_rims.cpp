@@ -39,14 +39,9 @@ std::vector<RimSide> rimSides(const std::vector<Subpath>& outline, const std::ar
         return sides;
     const double det = ctm[0] * ctm[3];
     for (const Subpath& subpath : outline) {
-        const std::vector<std::array<double, 2>> ring = flattenSubpath(subpath);
-        double area = 0;
-        for (std::size_t i = 0; i < ring.size(); ++i)
-            area += ring[i][0] * ring[(i + 1) % ring.size()][1] - ring[(i + 1) % ring.size()][0] * ring[i][1];
-        if (area == 0 || det == 0)
+        const double winding = fillWinding(subpath, det);
+        if (winding == 0)
             continue;
-        // The fill lies left of the way a positive area winds, as placed.
-        const double winding = (area > 0) == (det > 0) ? 1 : -1;
         for (const OutlinePiece& p : subpath.pieces) {
             if (!p.straight || p.length <= 0)
                 continue;
