@@ -94,6 +94,7 @@ std::string limits(const norv::RasterRoute& route)
         {"thin strokes alone, by their alpha", [](R& r) { r.thinAlpha.clear(); }},
         {"thin strokes the page draws as hairlines", [](R& r) { r.hairlineStrokes.clear(); }},
         {"layers along an edge left an eighth of a row", [](R& r) { r.edgeLayers.clear(); }},
+        {"a light rim between a hairline outline and darker paint", [](R& r) { r.lightRims.clear(); }},
     };
     std::string out;
     for (const auto& [name, clear] : kinds) {

@@ -1875,6 +1875,35 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"three layers along an edge leaving 0.14 of a row",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480.175"><path fill="#006" d="M0 0h640v480.175H0Z"/><path fill="#012169" d="M0 0h320v240.087H0Z"/><path fill="#fff" d="M120 0h80v240.087h-80Z"/></svg>)~",
          {64, 256, 1024}, {}},
+        // A green shield outlined 1.9 units in black (0.2 to 0.43 px) on a white shape about 6
+        // units wider each way, over a dark blue field (flag-icons' vg, cut down): the white rim
+        // between the outline and the field, 0.5 to 1.3 px, is the only light pixel across each
+        // side, and where its edges fall in their pixels the engines part (23, 26, 21 and 35
+        // pixels at 86, 114, 162 and 177 px; the outline under a fifth of a pixel at 64 px,
+        // alike). Near misses drawn alike at those sizes: the rim grey (#999), the field light
+        // (#ccc), or no field.
+        {"a hairline outline on a white rim over a dark field",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#006" d="M0 0h640v480H0Z"/><g transform="translate(-217.5 -9.4)scale(.77497)"><path fill="#fff" d="m776.3 144 250.4-.9-.5 223s8.8 34-105 85.5c40.9-4.2 85.5-47.8 85.5-47.8s18.1-23.3 27-10.3 17.1 19.6 23.6 24.7 11.6 19 1.9 29.2c-9.8 10.3-25.1 11.6-29.3-.9-6.5 3.3-46.4 51.6-128.2 53.9C818.5 499 773 446 773 446s-11.1 17.7-27 3.8c-15.3-18.2-3.7-29.8-3.7-29.8s13-7.4 16.8-12.5c6-7 7.9-16.3 18-16.3 12.2 1 16.8 10.7 16.8 10.7s41.8 44.1 86.9 49.7c-101.7-48.8-105.5-79-105-86.4z"/><path fill="#006129" stroke="#000" stroke-width="1.9" d="m782.3 150.1 238.8-1.4v214.6c.5 28-46.5 56.3-119.9 92.5-75.7-39-119.4-62.7-119.8-93z"/></g></svg>)~",
+         {64, 1024}, {86, 114, 162, 177}},
+        {"a hairline outline on a grey rim over a dark field",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#006" d="M0 0h640v480H0Z"/><g transform="translate(-217.5 -9.4)scale(.77497)"><path fill="#999" d="m776.3 144 250.4-.9-.5 223s8.8 34-105 85.5c40.9-4.2 85.5-47.8 85.5-47.8s18.1-23.3 27-10.3 17.1 19.6 23.6 24.7 11.6 19 1.9 29.2c-9.8 10.3-25.1 11.6-29.3-.9-6.5 3.3-46.4 51.6-128.2 53.9C818.5 499 773 446 773 446s-11.1 17.7-27 3.8c-15.3-18.2-3.7-29.8-3.7-29.8s13-7.4 16.8-12.5c6-7 7.9-16.3 18-16.3 12.2 1 16.8 10.7 16.8 10.7s41.8 44.1 86.9 49.7c-101.7-48.8-105.5-79-105-86.4z"/><path fill="#006129" stroke="#000" stroke-width="1.9" d="m782.3 150.1 238.8-1.4v214.6c.5 28-46.5 56.3-119.9 92.5-75.7-39-119.4-62.7-119.8-93z"/></g></svg>)~",
+         {64, 86, 114, 162, 177, 256, 1024}, {}},
+        {"a hairline outline on a white rim over a light field",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#ccc" d="M0 0h640v480H0Z"/><g transform="translate(-217.5 -9.4)scale(.77497)"><path fill="#fff" d="m776.3 144 250.4-.9-.5 223s8.8 34-105 85.5c40.9-4.2 85.5-47.8 85.5-47.8s18.1-23.3 27-10.3 17.1 19.6 23.6 24.7 11.6 19 1.9 29.2c-9.8 10.3-25.1 11.6-29.3-.9-6.5 3.3-46.4 51.6-128.2 53.9C818.5 499 773 446 773 446s-11.1 17.7-27 3.8c-15.3-18.2-3.7-29.8-3.7-29.8s13-7.4 16.8-12.5c6-7 7.9-16.3 18-16.3 12.2 1 16.8 10.7 16.8 10.7s41.8 44.1 86.9 49.7c-101.7-48.8-105.5-79-105-86.4z"/><path fill="#006129" stroke="#000" stroke-width="1.9" d="m782.3 150.1 238.8-1.4v214.6c.5 28-46.5 56.3-119.9 92.5-75.7-39-119.4-62.7-119.8-93z"/></g></svg>)~",
+         {64, 86, 114, 162, 177, 256, 1024}, {}},
+        {"a hairline outline on a white rim over the paper",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><g transform="translate(-217.5 -9.4)scale(.77497)"><path fill="#fff" d="m776.3 144 250.4-.9-.5 223s8.8 34-105 85.5c40.9-4.2 85.5-47.8 85.5-47.8s18.1-23.3 27-10.3 17.1 19.6 23.6 24.7 11.6 19 1.9 29.2c-9.8 10.3-25.1 11.6-29.3-.9-6.5 3.3-46.4 51.6-128.2 53.9C818.5 499 773 446 773 446s-11.1 17.7-27 3.8c-15.3-18.2-3.7-29.8-3.7-29.8s13-7.4 16.8-12.5c6-7 7.9-16.3 18-16.3 12.2 1 16.8 10.7 16.8 10.7s41.8 44.1 86.9 49.7c-101.7-48.8-105.5-79-105-86.4z"/><path fill="#006129" stroke="#000" stroke-width="1.9" d="m782.3 150.1 238.8-1.4v214.6c.5 28-46.5 56.3-119.9 92.5-75.7-39-119.4-62.7-119.8-93z"/></g></svg>)~",
+         {64, 86, 114, 162, 177, 256, 1024}, {}},
+        // The same as boxes: a green box outlined 1.9 units on a white box 3 units wider each way
+        // (unlike at 132 and 270 px: 36 and 76 pixels, along the rows of its top and bottom);
+        // 14 units wider the rim spans 1.3 px once the outline reaches a fifth of a pixel, alike
+        // at every size measured (48 to 420 px).
+        {"a hairline outline on a white box 3 units wider over a dark field",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#006" d="M0 0h640v480H0Z"/><g transform="translate(-217.5 -9.4)scale(.77497)"><path fill="#fff" d="M779.3 147.1H1024.1V443H779.3Z"/><path fill="#006129" stroke="#000" stroke-width="1.9" d="M782.3 150.1H1021.1V440H782.3Z"/></g></svg>)~",
+         {64}, {132, 270}},
+        {"a hairline outline on a white box 14 units wider over a dark field",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#006" d="M0 0h640v480H0Z"/><g transform="translate(-217.5 -9.4)scale(.77497)"><path fill="#fff" d="M768.3 136.1H1035.1V454H768.3Z"/><path fill="#006129" stroke="#000" stroke-width="1.9" d="M782.3 150.1H1021.1V440H782.3Z"/></g></svg>)~",
+         {64, 128, 256, 1024}, {}},
         // simple-icons' junit5: its ring two subpaths meeting along four sides and curves 0.001
         // unit apart (37 pixels at 1,024 px; the two pieces alone 21, 42 and 46 at 768, 1,536 and
         // 2,048 px).

@@ -181,7 +181,10 @@ TEST(RasterRoute, FlagsOutlinedThinAlongCurvesLeaveLibrsvgWhereTheyAreDrawnUnlik
         {"mp.svg", 768, true},  // 1
         {"ky.svg", 64, true},   // 1
         {"ky.svg", 192, false}, // 22
-        {"vg.svg", 160, true},  // 2
+        // (Drawn alike at 160 px, but sent since by its shield's white rim: the rim's band,
+        // 83 to 258 px, holds sizes drawn alike between those it parts at.)
+        {"vg.svg", 160, false}, // 2
+        {"vg.svg", 64, true},   // 1
         {"vg.svg", 256, false}, // 59
         {"bt.svg", 192, true},  // 0
         {"bt.svg", 512, false}, // 196

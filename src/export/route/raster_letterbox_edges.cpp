@@ -44,14 +44,9 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& 
     const double det = ctm[0] * ctm[3];
     const double left = box[0], top = box[1], right = box[0] + box[2], bottom = box[1] + box[3];
     for (const Subpath& subpath : outline) {
-        const std::vector<std::array<double, 2>> ring = flattenSubpath(subpath);
-        double area = 0;
-        for (std::size_t i = 0; i < ring.size(); ++i)
-            area += ring[i][0] * ring[(i + 1) % ring.size()][1] - ring[(i + 1) % ring.size()][0] * ring[i][1];
-        if (area == 0 || det == 0)
+        const double winding = fillWinding(subpath, det);
+        if (winding == 0)
             continue;
-        // The fill lies left of the way a positive area winds, as placed.
-        const double winding = (area > 0) == (det > 0) ? 1 : -1;
         const auto add = [&](int edge, double a, double b, double low, double high) {
             const double from = std::max(std::min(a, b), low), to = std::min(std::max(a, b), high);
             if (from < to && layers.size() < kEdgeLayers)

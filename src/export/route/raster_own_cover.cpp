@@ -131,6 +131,17 @@ std::vector<std::array<double, 2>> flattenSubpath(const Subpath& subpath)
     return points;
 }
 
+double fillWinding(const Subpath& subpath, double det)
+{
+    const std::vector<std::array<double, 2>> ring = flattenSubpath(subpath);
+    double area = 0;
+    for (std::size_t i = 0; i < ring.size(); ++i)
+        area += ring[i][0] * ring[(i + 1) % ring.size()][1] - ring[(i + 1) % ring.size()][0] * ring[i][1];
+    if (area == 0 || det == 0)
+        return 0;
+    return (area > 0) == (det > 0) ? 1 : -1;
+}
+
 bool clipsNothingShown(const SVGElement& clipPath, const std::array<double, 6>& m, const std::array<double, 4>& box)
 {
     if (clipPath.hasAttr("transform") || cssTrim(clipPath.attr("clipPathUnits").value_or("")) == "objectBoundingBox")

@@ -19,6 +19,9 @@ class SVGElement;
 // A subpath as a polygon: its start, each curve at 16 points, each piece's end (closed as
 // a fill closes it), in its own user units.
 std::vector<std::array<double, 2>> flattenSubpath(const Subpath& subpath);
+// Which side of its pieces a subpath's fill lies once placed by a matrix of determinant `det`:
+// 1 left of the way a positive area winds, -1 right of it, 0 when it encloses no area.
+double fillWinding(const Subpath& subpath, double det);
 
 // Whether a fill (or a stop's colour) is surely opaque: a colour without alpha, or a
 // gradient (`find` reads references) all of whose stops are such colours at full opacity.

@@ -7,6 +7,7 @@
 #include "export/route/raster_closing_joins.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_stripe_gaps.h"
+#include "export/route/raster_light_rims.h"
 #include "export/route/raster_subpath_seams.h"
 #include "export/route/raster_dashes.h"
 #include "export/route/raster_viewport_edges.h"
@@ -1223,6 +1224,26 @@ public:
                 if (const auto outline = strokeOutline(element))
                     noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour);
             }
+        // Found by judging real files (raster_light_rims.h): a hairline outline on a light fill a little wider, over darker paint.
+        if (own.filled && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn && !own.hidden &&
+            !own.invisible && !own.inText && !own.drawnByUse && !own.viewport && (name == "path" || name == "rect" || name == "polygon"))
+            if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.fillPaint)))
+                if (const auto outline = strokeOutline(element)) {
+                    const std::vector<RimSide> sides = rimSides(*outline, own.ctm, *colour, ++rimPainted_);
+                    const std::optional<std::array<int, 3>> stroke =
+                        own.stroked ? writtenColour(cssTrim(own.strokePaint)) : std::nullopt;
+                    if (stroke && own.strokeOpacity >= 1 && !own.dashed && own.ctm[1] == 0 && own.ctm[2] == 0)
+                        if (const auto band = lightRim(sides, {own.strokeWidth * std::abs(own.ctm[0]), own.strokeWidth * std::abs(own.ctm[3])},
+                                                       *stroke, rimSides_, rimBoxes_))
+                            lightRims_.push_back(*band);
+                    if (!own.stroked)
+                        for (const RimSide& side : sides)
+                            if (rimSides_.size() < kRimSides)
+                                rimSides_.push_back(side);
+                    for (const AxisBox& box : axisBoxes(element, own.ctm))
+                        if (rimBoxes_.size() < kRimSides)
+                            rimBoxes_.push_back({box.x0, box.y0, box.x1, box.y1, rimPainted_, *colour});
+                }
         noteThinAlpha(element, name, own);
         // Found by the differential hunt (raster_viewport_edges.h), noted with the thin strokes' bands.
         if (own.viewport && inherited.placedInViewport && own.inPlaceKnown && !own.notDrawn && (own.filled || own.stroked) &&
@@ -3136,6 +3157,7 @@ public:
     }
     const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
     const std::vector<EdgeLayer>& edgeLayers() const { return edgeLayers_; }
+    const std::vector<ScaleBand>& lightRims() const { return lightRims_; }
     // Each hairline stroke's levels scaled by its contrast with the fills and the paper (along
     // its curves, with its own fill where it has one).
     std::vector<HairlineStroke> hairlineStrokes() const
@@ -3612,6 +3634,11 @@ private:
     std::vector<ThinFoldRow> thinFoldRows_;
     std::vector<HairlineStroke> hairlineStrokes_;
     std::vector<EdgeLayer> edgeLayers_;
+    // Opaque fills' sides near an axis and boxes, and the bands their rims part in (raster_light_rims.h).
+    std::vector<RimSide> rimSides_;
+    std::vector<RimBox> rimBoxes_;
+    std::size_t rimPainted_ = 0;
+    std::vector<ScaleBand> lightRims_;
     // The root's view box is centred in a picture of another aspect (as the page and librsvg
     // both place it unless told otherwise).
     bool centredRoot_ = [this] {
@@ -3806,6 +3833,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.hairEndPieces = walk.hairEndPieces();
     route.hairlineStrokes = walk.hairlineStrokes();
     route.edgeLayers = walk.edgeLayers();
+    route.lightRims = walk.lightRims();
     measureHairlineNeighbours(route.hairlineStrokes);
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
@@ -3880,6 +3908,10 @@ bool RasterRoute::nativeAt(int width, int height) const
     // Found by judging real files (raster_letterbox_edges.h): layers along an edge left an eighth of a row.
     if (sized && letterboxEdgesPart(edgeLayers, userWidth, userHeight, width, height))
         return false;
+    // Found by judging real files (raster_light_rims.h): a light rim between a hairline outline and darker paint.
+    for (const ScaleBand& band : lightRims)
+        if (drawn >= band.from && drawn <= band.upTo)
+            return false;
     if (quadraticHair > 0) {
         const double least = sized ? std::min(width / userWidth, height / userHeight) : std::min(width, height);
         if (quadraticHair * least < kQuadraticHairPixels)

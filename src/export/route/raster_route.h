@@ -109,6 +109,9 @@ struct RasterRoute {
     // Opaque layers along the view box's edges, which part where a picture of another aspect
     // leaves the edge an eighth of a row (raster_letterbox_edges.h).
     std::vector<EdgeLayer> edgeLayers;
+    // The scales at which a hairline outline leaves a light rim thinner than a pixel or so
+    // between it and darker paint beyond (raster_light_rims.h).
+    std::vector<ScaleBand> lightRims;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
