@@ -1816,6 +1816,18 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"three layers along an edge leaving 0.14 of a row",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480.175"><path fill="#006" d="M0 0h640v480.175H0Z"/><path fill="#012169" d="M0 0h320v240.087H0Z"/><path fill="#fff" d="M120 0h80v240.087h-80Z"/></svg>)~",
          {64, 256, 1024}, {}},
+        // Tanzania's flag cut down: a field, a black band and yellow bands in a group clipped to
+        // the 4:3 view box, the bands reaching its top and bottom edges. At 255 px librsvg
+        // covers both edge rows by an eighth with each layer, the page neither under the clip
+        // (29 pixels off along the two edges; 21 at 199 px); at 127 px too few, at 256 px the
+        // edges fall between rows (alike). The same layers unclipped are alike at 255 px (15 pixels): the
+        // page covers the bottom row by a quarter with each.
+        {"a clipped field and bands along a letterboxed top and bottom",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><clipPath id="a"><path d="M0 0h640v480H0z"/></clipPath><g clip-path="url(#a)"><path fill="#09f" d="M-40 0h720v480H-40z"/><path fill="#000001" d="M-40 480h160l560-380V0h-160L-40 380z"/><path fill="#ff0" d="M-40 366 508.8 0h54L-40 402zM77.2 480 680 78v36L131.2 480z"/></g></svg>)~",
+         {64, 127, 256, 1024}, {199, 255}},
+        {"a field and bands along a letterboxed top and bottom, unclipped",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#09f" d="M-40 0h720v480H-40z"/><path fill="#000001" d="M-40 480h160l560-380V0h-160L-40 380z"/><path fill="#ff0" d="M-40 366 508.8 0h54L-40 402zM77.2 480 680 78v36L131.2 480z"/></svg>)~",
+         {64, 255, 256, 1024}, {}},
         // simple-icons' junit5: its ring two subpaths meeting along four sides and curves 0.001
         // unit apart (37 pixels at 1,024 px; the two pieces alone 21, 42 and 46 at 768, 1,536 and
         // 2,048 px).
