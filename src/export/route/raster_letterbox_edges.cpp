@@ -17,14 +17,14 @@ constexpr double kChannel = 32, kPixels = 20;
 } // namespace
 
 void noteEdgeLayers(std::vector<EdgeLayer>& layers, const AxisBox& painted, const std::array<double, 4>& box,
-                    const std::array<int, 3>& colour)
+                    const std::array<int, 3>& colour, bool clipped)
 {
     const double left = box[0], top = box[1], right = box[0] + box[2], bottom = box[1] + box[3];
     const double across0 = std::max(painted.x0, left), across1 = std::min(painted.x1, right);
     const double down0 = std::max(painted.y0, top), down1 = std::min(painted.y1, bottom);
     const auto add = [&](int edge, double from, double to) {
         if (from < to && layers.size() < kEdgeLayers)
-            layers.push_back({edge, from, to, colour});
+            layers.push_back({edge, from, to, colour, clipped});
     };
     if (painted.y0 < top && painted.y1 > top)
         add(0, across0, across1);
@@ -37,7 +37,7 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const AxisBox& painted, cons
 }
 
 void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& outline, const std::array<double, 6>& ctm,
-                    const std::array<double, 4>& box, const std::array<int, 3>& colour)
+                    const std::array<double, 4>& box, const std::array<int, 3>& colour, bool clipped)
 {
     if (ctm[1] != 0 || ctm[2] != 0)
         return;
@@ -55,7 +55,7 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& 
         const auto add = [&](int edge, double a, double b, double low, double high) {
             const double from = std::max(std::min(a, b), low), to = std::min(std::max(a, b), high);
             if (from < to && layers.size() < kEdgeLayers)
-                layers.push_back({edge, from, to, colour});
+                layers.push_back({edge, from, to, colour, clipped});
         };
         for (const OutlinePiece& p : subpath.pieces) {
             if (!p.straight || p.length <= 0)
@@ -84,6 +84,9 @@ bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, 
     // The margins either way; the view box's edge covers the share of its row past the margin
     // (the far edge's the same, the margins being equal).
     const double margins[2] = {(height - userHeight * scale) / 2, (width - userWidth * scale) / 2};
+    // Pixels off along the near edges and along the far edges under clipped layers alone, where
+    // the page leaves the row clear too; the judge counts them all together.
+    double together = 0;
     for (int axis = 0; axis < 2; ++axis) {
         const double margin = margins[axis];
         const double share = std::ceil(margin) - margin;
@@ -97,12 +100,17 @@ bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, 
                     cuts.push_back(l.to);
                 }
             std::sort(cuts.begin(), cuts.end());
+            const bool far = edge % 2 == 1;
             // Runs of the row that part, each less the pixel at either end, where the judge's
             // neighbourhood takes in the paint beside the run.
-            double off = 0, run = 0;
+            double off = 0, run = 0, clearRun = 0;
             const auto endRun = [&] {
                 off += std::max(0.0, run - 2);
                 run = 0;
+            };
+            const auto endClearRun = [&] {
+                together += std::max(0.0, clearRun - 2);
+                clearRun = 0;
             };
             for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
                 const double from = cuts[i], to = cuts[i + 1];
@@ -113,12 +121,14 @@ bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, 
                 std::array<double, 3> row{255, 255, 255};
                 const EdgeLayer* last = nullptr;
                 int stacked = 0;
+                bool allClipped = true;
                 for (const EdgeLayer& l : layers)
                     if (l.edge == edge && l.from <= from && l.to >= to) {
                         for (int c = 0; c < 3; ++c)
                             row[c] += share * (l.colour[c] - row[c]);
                         last = &l;
                         ++stacked;
+                        allClipped = allClipped && l.clipped;
                     }
                 // Beside it the page's row is clear and the next row the top layer's colour.
                 for (int c = 0; c < 3 && stacked >= 2; ++c)
@@ -127,9 +137,14 @@ bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, 
                     run += (to - from) * scale;
                 else
                     endRun();
+                if (parts && (!far || allClipped))
+                    clearRun += (to - from) * scale;
+                else
+                    endClearRun();
             }
             endRun();
-            if (off > kPixels)
+            endClearRun();
+            if (off > kPixels || together > kPixels)
                 return true;
         }
     }

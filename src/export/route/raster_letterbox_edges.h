@@ -16,11 +16,13 @@ struct AxisBox;
 struct Subpath;
 
 // A layer of opaque paint that reaches an edge of the view box: which edge (0 top, 1 bottom,
-// 2 left, 3 right), the span it covers along it in root units, and its colour.
+// 2 left, 3 right), the span it covers along it in root units, its colour, and whether it
+// lies in a clipped group.
 struct EdgeLayer {
     int edge = 0;
     double from = 0, to = 0;
     std::array<int, 3> colour{};
+    bool clipped = false;
 };
 
 // The share of a row from which the page covers the edge's row (measured: three layers under
@@ -34,16 +36,20 @@ inline constexpr std::size_t kEdgeLayers = 256;
 // of `colour` painted next reaches across (one whose side lies on an edge is noted by its
 // outline, below).
 void noteEdgeLayers(std::vector<EdgeLayer>& layers, const AxisBox& painted, const std::array<double, 4>& box,
-                    const std::array<int, 3>& colour);
+                    const std::array<int, 3>& colour, bool clipped = false);
 // The same for a filled outline (its units placed into the root's by `ctm`, which keeps the
 // axes): each straight piece lying on an edge with its fill on the view box's side (a flag's
 // saltire along its top).
 void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& outline, const std::array<double, 6>& ctm,
-                    const std::array<double, 4>& box, const std::array<int, 3>& colour);
+                    const std::array<double, 4>& box, const std::array<int, 3>& colour, bool clipped = false);
 
 // Whether a picture `width` × `height` of a view box `userWidth` × `userHeight` centred in it
 // leaves such layers an edge row the engines part by: librsvg's row darker in a channel than
-// the top layer's colour by more than the judge's 32 levels, along more than its 20 pixels.
+// the top layer's colour by more than the judge's 32 levels, along more than its 20 pixels
+// on one edge, or on the near edges and the far edges' rows of clipped layers together (the
+// page covers a far edge's row by a quarter with each layer, leaving it clear under a clip:
+// flag-icons' tz, its flag in a clipped group, parts by 19 and 14 pixels along its top and
+// bottom at 255 px).
 bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, double userHeight, int width,
                         int height);
 

@@ -1147,9 +1147,9 @@ public:
             (name == "path" || name == "rect" || name == "polygon"))
             if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.fillPaint))) {
                 for (const AxisBox& box : axisBoxes(element, own.ctm))
-                    noteEdgeLayers(edgeLayers_, box, *doc_.rootBox, *colour);
+                    noteEdgeLayers(edgeLayers_, box, *doc_.rootBox, *colour, own.clippedGroup);
                 if (const auto outline = strokeOutline(element))
-                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour);
+                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour, own.clippedGroup);
             }
         noteThinAlpha(element, name, own);
         // Found by the differential hunt (raster_viewport_edges.h), noted with the thin strokes' bands.
