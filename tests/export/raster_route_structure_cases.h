@@ -1816,17 +1816,19 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"three layers along an edge leaving 0.14 of a row",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480.175"><path fill="#006" d="M0 0h640v480.175H0Z"/><path fill="#012169" d="M0 0h320v240.087H0Z"/><path fill="#fff" d="M120 0h80v240.087h-80Z"/></svg>)~",
          {64, 256, 1024}, {}},
-        // Tanzania's flag cut down: a field, a black band and yellow bands in a group clipped to
-        // the 4:3 view box, the bands reaching its top and bottom edges. At 255 px librsvg
-        // covers both edge rows by an eighth with each layer, the page neither under the clip
-        // (29 pixels off along the two edges; 21 at 199 px); at 127 px too few, at 256 px the
-        // edges fall between rows (alike). The same layers unclipped are alike at 255 px (15 pixels): the
-        // page covers the bottom row by a quarter with each.
-        {"a clipped field and bands along a letterboxed top and bottom",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><clipPath id="a"><path d="M0 0h640v480H0z"/></clipPath><g clip-path="url(#a)"><path fill="#09f" d="M-40 0h720v480H-40z"/><path fill="#000001" d="M-40 480h160l560-380V0h-160L-40 380z"/><path fill="#ff0" d="M-40 366 508.8 0h54L-40 402zM77.2 480 680 78v36L131.2 480z"/></g></svg>)~",
-         {64, 127, 256, 1024}, {199, 255}},
-        {"a field and bands along a letterboxed top and bottom, unclipped",
-         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#09f" d="M-40 0h720v480H-40z"/><path fill="#000001" d="M-40 480h160l560-380V0h-160L-40 380z"/><path fill="#ff0" d="M-40 366 508.8 0h54L-40 402zM77.2 480 680 78v36L131.2 480z"/></svg>)~",
+        // Tanzania's flag unclipped and placed in the root: a field, a green triangle, a black
+        // band and yellow bands in a group clipped to the 4:3 view box, reaching its top and
+        // bottom edges. At sizes leaving the edges an eighth of a row librsvg covers both edge
+        // rows by an eighth with each layer, the page neither under the clip: 21, 24 and 32
+        // pixels off along the two together at 183, 199 and 255 px; 20 at 175 px, the yellow
+        // bands' slanted sides drawing in a pixel and a half over the next row (alike); at
+        // 256 px the edges fall between rows. The same layers unclipped are alike (18 pixels
+        // at 255 px): the page covers the bottom row by a quarter with each.
+        {"a clipped field, triangle and bands along a letterboxed top and bottom",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><clipPath id="a"><path d="M0 0h640v480H0z"/></clipPath><g clip-path="url(#a)"><path fill="#09f" d="M-40 0h720v480H-40z"/><path fill="#090" d="M-40 0h720L-40 480z"/><path fill="#000001" d="M-40 480h160l560-380V0h-160L-40 380z"/><path fill="#ff0" d="M-40 366 508.8 0h54L-40 402zM77.2 480 680 78v36L131.2 480z"/></g></svg>)~",
+         {64, 175, 256, 1024}, {183, 199, 255}},
+        {"a field, triangle and bands along a letterboxed top and bottom, unclipped",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#09f" d="M-40 0h720v480H-40z"/><path fill="#090" d="M-40 0h720L-40 480z"/><path fill="#000001" d="M-40 480h160l560-380V0h-160L-40 380z"/><path fill="#ff0" d="M-40 366 508.8 0h54L-40 402zM77.2 480 680 78v36L131.2 480z"/></svg>)~",
          {64, 255, 256, 1024}, {}},
         // simple-icons' junit5: its ring two subpaths meeting along four sides and curves 0.001
         // unit apart (37 pixels at 1,024 px; the two pieces alone 21, 42 and 46 at 768, 1,536 and

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace norv {
 
@@ -52,25 +53,82 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& 
             continue;
         // The fill lies left of the way a positive area winds, as placed.
         const double winding = (area > 0) == (det > 0) ? 1 : -1;
-        const auto add = [&](int edge, double a, double b, double low, double high) {
-            const double from = std::max(std::min(a, b), low), to = std::min(std::max(a, b), high);
-            if (from < to && layers.size() < kEdgeLayers)
-                layers.push_back({edge, from, to, colour, clipped});
+        const std::vector<OutlinePiece>& pieces = subpath.pieces;
+        const std::size_t n = pieces.size();
+        using Point = std::optional<std::array<double, 2>>;
+        const auto place = [&](double x, double y) -> Point {
+            return std::array<double, 2>{ctm[0] * x + ctm[4], ctm[3] * y + ctm[5]};
         };
-        for (const OutlinePiece& p : subpath.pieces) {
+        // The point the outline comes from into piece j's start, and the one it goes to from
+        // its end (along the closing segment where it is implied); none beside a curve.
+        const auto before = [&](std::size_t j) -> Point {
+            const OutlinePiece& p = pieces[j];
+            if (j > 0)
+                return pieces[j - 1].straight ? place(pieces[j - 1].x0, pieces[j - 1].y0) : std::nullopt;
+            if (!subpath.closed)
+                return std::nullopt;
+            const OutlinePiece& last = pieces[n - 1];
+            if (last.x1 != p.x0 || last.y1 != p.y0)
+                return place(last.x1, last.y1);
+            return last.straight ? place(last.x0, last.y0) : std::nullopt;
+        };
+        const auto after = [&](std::size_t j) -> Point {
+            const OutlinePiece& p = pieces[j];
+            if (j + 1 < n)
+                return pieces[j + 1].straight ? place(pieces[j + 1].x1, pieces[j + 1].y1) : std::nullopt;
+            if (!subpath.closed)
+                return std::nullopt;
+            const OutlinePiece& first = pieces[0];
+            if (first.x0 != p.x1 || first.y0 != p.y1)
+                return place(first.x0, first.y0);
+            return first.straight ? place(first.x1, first.y1) : std::nullopt;
+        };
+        // How far the span's end at `at` draws in (toward its other end, `low` telling which)
+        // per unit into the view box, along the side to `beside` (along, into).
+        const auto shrink = [](double at, bool low, const std::optional<std::array<double, 2>>& beside) {
+            if (!beside || !((*beside)[1] > 0))
+                return 0.0;
+            return std::max(0.0, (low ? (*beside)[0] - at : at - (*beside)[0]) / (*beside)[1]);
+        };
+        // A piece from a to b along an edge, with the points beside its ends as (along, into).
+        const auto add = [&](int edge, double a, double b, double low, double high, const Point& beforeA,
+                             const Point& afterB) {
+            const double from = std::max(std::min(a, b), low), to = std::min(std::max(a, b), high);
+            if (!(from < to) || layers.size() >= kEdgeLayers)
+                return;
+            const Point& atFrom = a < b ? beforeA : afterB;
+            const Point& atTo = a < b ? afterB : beforeA;
+            layers.push_back({edge, from, to, colour, clipped, from == std::min(a, b) ? shrink(from, true, atFrom) : 0,
+                              to == std::max(a, b) ? shrink(to, false, atTo) : 0});
+        };
+        // A point as (along, into) for each edge.
+        const auto along = [&](int edge, const Point& q) -> Point {
+            if (!q)
+                return std::nullopt;
+            const double x = (*q)[0], y = (*q)[1];
+            switch (edge) {
+            case 0: return std::array<double, 2>{x, y - top};
+            case 1: return std::array<double, 2>{x, bottom - y};
+            case 2: return std::array<double, 2>{y, x - left};
+            default: return std::array<double, 2>{y, right - x};
+            }
+        };
+        for (std::size_t j = 0; j < n; ++j) {
+            const OutlinePiece& p = pieces[j];
             if (!p.straight || p.length <= 0)
                 continue;
             const double x0 = ctm[0] * p.x0 + ctm[4], y0 = ctm[3] * p.y0 + ctm[5];
             const double x1 = ctm[0] * p.x1 + ctm[4], y1 = ctm[3] * p.y1 + ctm[5];
             const double dx = (x1 - x0) * winding, dy = (y1 - y0) * winding;
+            const Point in = before(j), out = after(j);
             if (y0 == top && y1 == top && dx > 0)
-                add(0, x0, x1, left, right);
+                add(0, x0, x1, left, right, along(0, in), along(0, out));
             if (y0 == bottom && y1 == bottom && dx < 0)
-                add(1, x0, x1, left, right);
+                add(1, x0, x1, left, right, along(1, in), along(1, out));
             if (x0 == left && x1 == left && dy < 0)
-                add(2, y0, y1, top, bottom);
+                add(2, y0, y1, top, bottom, along(2, in), along(2, out));
             if (x0 == right && x1 == right && dy > 0)
-                add(3, y0, y1, top, bottom);
+                add(3, y0, y1, top, bottom, along(3, in), along(3, out));
         }
     }
 }
@@ -102,15 +160,24 @@ bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, 
             std::sort(cuts.begin(), cuts.end());
             const bool far = edge % 2 == 1;
             // Runs of the row that part, each less the pixel at either end, where the judge's
-            // neighbourhood takes in the paint beside the run.
-            double off = 0, run = 0, clearRun = 0;
-            const auto endRun = [&] {
-                off += std::max(0.0, run - 2);
-                run = 0;
+            // neighbourhood takes in the paint beside the run, and less what a slanted side of
+            // the top layer draws in at an end over the next row (there the page's next row
+            // shows what lies under it).
+            struct Run {
+                double length = 0, startLoss = 0, endLoss = 0;
             };
-            const auto endClearRun = [&] {
-                together += std::max(0.0, clearRun - 2);
-                clearRun = 0;
+            Run run, clearRun;
+            double off = 0;
+            const auto extend = [](Run& r, double length, double startLoss, double endLoss) {
+                if (r.length == 0)
+                    r.startLoss = startLoss;
+                r.length += length;
+                r.endLoss = endLoss;
+            };
+            const auto close = [](Run& r, double& sum) {
+                if (r.length > 0)
+                    sum += std::max(0.0, r.length - 2 - r.startLoss - r.endLoss);
+                r = {};
             };
             for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
                 const double from = cuts[i], to = cuts[i + 1];
@@ -133,17 +200,20 @@ bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, 
                 // Beside it the page's row is clear and the next row the top layer's colour.
                 for (int c = 0; c < 3 && stacked >= 2; ++c)
                     parts = parts || row[c] < std::min(255, last->colour[c]) - kChannel;
+                const double length = (to - from) * scale;
+                const double startLoss = parts && last->from == from ? last->shrinkFrom : 0;
+                const double endLoss = parts && last->to == to ? last->shrinkTo : 0;
                 if (parts)
-                    run += (to - from) * scale;
+                    extend(run, length, startLoss, endLoss);
                 else
-                    endRun();
+                    close(run, off);
                 if (parts && (!far || allClipped))
-                    clearRun += (to - from) * scale;
+                    extend(clearRun, length, startLoss, endLoss);
                 else
-                    endClearRun();
+                    close(clearRun, together);
             }
-            endRun();
-            endClearRun();
+            close(run, off);
+            close(clearRun, together);
             if (off > kPixels || together > kPixels)
                 return true;
         }

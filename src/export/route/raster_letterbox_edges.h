@@ -16,13 +16,15 @@ struct AxisBox;
 struct Subpath;
 
 // A layer of opaque paint that reaches an edge of the view box: which edge (0 top, 1 bottom,
-// 2 left, 3 right), the span it covers along it in root units, its colour, and whether it
-// lies in a clipped group.
+// 2 left, 3 right), the span it covers along it in root units, its colour, whether it lies in
+// a clipped group, and how far each end of the span draws in along the edge per unit into the
+// view box (a slanted side's; 0 where the span keeps or widens).
 struct EdgeLayer {
     int edge = 0;
     double from = 0, to = 0;
     std::array<int, 3> colour{};
     bool clipped = false;
+    double shrinkFrom = 0, shrinkTo = 0;
 };
 
 // The share of a row from which the page covers the edge's row (measured: three layers under
@@ -39,7 +41,7 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const AxisBox& painted, cons
                     const std::array<int, 3>& colour, bool clipped = false);
 // The same for a filled outline (its units placed into the root's by `ctm`, which keeps the
 // axes): each straight piece lying on an edge with its fill on the view box's side (a flag's
-// saltire along its top).
+// saltire along its top), with the slant of the straight sides beside it.
 void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& outline, const std::array<double, 6>& ctm,
                     const std::array<double, 4>& box, const std::array<int, 3>& colour, bool clipped = false);
 
