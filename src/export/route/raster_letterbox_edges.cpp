@@ -1,5 +1,7 @@
 #include "export/route/raster_letterbox_edges.h"
 
+#include "document/svg_document.h"
+#include "export/route/raster_css.h"
 #include "export/route/raster_extent.h"
 #include "export/route/raster_own_cover.h"
 #include "export/route/raster_stripe_gaps.h"
@@ -14,27 +16,71 @@ namespace {
 
 // The judge's channel and count.
 constexpr double kChannel = 32, kPixels = 20;
+// The most of the edge's row a clipped layer reaching past the edge is taken to cover: while
+// it covers no more, the page leaves the row (nearly) clear under the clip (flag-icons' ax, its
+// paint 0.1 unit past the top: the page's row at most an eighth covered to 3,071 px, where
+// librsvg's 0.6; at 4,095 px the page's 0.42, alike).
+constexpr double kReachedCover = 0.625;
+
+// The share of the edge's row librsvg covers with a clipped layer whose paint reaches `reach`
+// pixels past an edge `margin` pixels in: it takes the paint's edge to a 256th of a pixel, then
+// to the nearest of 15 rows of samples in the pixel (flag-icons' ax, its clip and field 0.1 unit
+// past the top: 2/15 of the row at 247 and 255 px, 3/15 at 263 and 511 px, 5/15 at 1,199 px). A
+// layer reaching further than measured is taken at the view box's share.
+double clippedCover(double margin, double reach, bool far)
+{
+    const double share = std::ceil(margin) - margin;
+    // (The far edge's place within its row: the picture's side is whole.)
+    const double at = far ? share + reach : margin - reach;
+    const double fixed = std::round(at * 256) / 256, row = std::floor(fixed);
+    const double cover = (far ? std::round(fixed * 15) - row * 15 : (row + 1) * 15 - std::round(fixed * 15)) / 15;
+    return cover > 0 && share + reach <= kReachedCover ? cover : share;
+}
 
 } // namespace
 
-void noteEdgeLayers(std::vector<EdgeLayer>& layers, const AxisBox& painted, const std::array<double, 4>& box,
-                    const std::array<int, 3>& colour, bool clipped)
+std::optional<AxisBox> clipPathBox(const SVGElement& clipPath, const std::array<double, 6>& ctm)
 {
+    if (clipPath.hasAttr("transform") || cssTrim(clipPath.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
+        return std::nullopt;
+    const SVGElement* only = nullptr;
+    for (const SVGNode& node : clipPath.children)
+        if (const SVGElement* child = node.asElement()) {
+            if (only)
+                return std::nullopt;
+            only = child;
+        }
+    if (!only || (localName(only->name) != "path" && localName(only->name) != "rect") || only->hasAttr("transform") ||
+        only->hasAttr("style") || only->hasAttr("clip-path"))
+        return std::nullopt;
+    const std::vector<AxisBox> boxes = axisBoxes(*only, ctm);
+    if (boxes.size() != 1)
+        return std::nullopt;
+    return boxes.front();
+}
+
+void noteEdgeLayers(std::vector<EdgeLayer>& layers, const AxisBox& whole, const std::array<double, 4>& box,
+                    const std::array<int, 3>& colour, bool clipped, const std::optional<AxisBox>& clip)
+{
+    AxisBox painted = whole;
+    if (clip)
+        painted = {std::max(whole.x0, clip->x0), std::max(whole.y0, clip->y0), std::min(whole.x1, clip->x1),
+                   std::min(whole.y1, clip->y1)};
     const double left = box[0], top = box[1], right = box[0] + box[2], bottom = box[1] + box[3];
     const double across0 = std::max(painted.x0, left), across1 = std::min(painted.x1, right);
     const double down0 = std::max(painted.y0, top), down1 = std::min(painted.y1, bottom);
-    const auto add = [&](int edge, double from, double to) {
+    const auto add = [&](int edge, double from, double to, double past) {
         if (from < to && layers.size() < kEdgeLayers)
-            layers.push_back({edge, from, to, colour, clipped});
+            layers.push_back({edge, from, to, colour, clipped, 0, 0, clip ? past : 0});
     };
     if (painted.y0 < top && painted.y1 > top)
-        add(0, across0, across1);
+        add(0, across0, across1, top - painted.y0);
     if (painted.y1 > bottom && painted.y0 < bottom)
-        add(1, across0, across1);
+        add(1, across0, across1, painted.y1 - bottom);
     if (painted.x0 < left && painted.x1 > left)
-        add(2, down0, down1);
+        add(2, down0, down1, left - painted.x0);
     if (painted.x1 > right && painted.x0 < right)
-        add(3, down0, down1);
+        add(3, down0, down1, painted.x1 - right);
 }
 
 void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& outline, const std::array<double, 6>& ctm,
@@ -191,8 +237,9 @@ bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, 
                 bool allClipped = true;
                 for (const EdgeLayer& l : layers)
                     if (l.edge == edge && l.from <= from && l.to >= to) {
+                        const double cover = l.clipped ? clippedCover(margin, l.reach * scale, far) : share;
                         for (int c = 0; c < 3; ++c)
-                            row[c] += share * (l.colour[c] - row[c]);
+                            row[c] += cover * (l.colour[c] - row[c]);
                         last = &l;
                         ++stacked;
                         allClipped = allClipped && l.clipped;

@@ -7,12 +7,15 @@
 // field, its canton and a white cross: the row comes out 52 levels darker than the white
 // beside it). flag-icons' ax, by, sh-ac, tz and vg part so at every size leaving an eighth of
 // a row (123 to 176 pixels at 1,023 and 1,199 px).
+#include "export/route/raster_stripe_gaps.h"
+
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace norv {
 
-struct AxisBox;
+class SVGElement;
 struct Subpath;
 
 // A layer of opaque paint that reaches an edge of the view box: which edge (0 top, 1 bottom,
@@ -25,6 +28,8 @@ struct EdgeLayer {
     std::array<int, 3> colour{};
     bool clipped = false;
     double shrinkFrom = 0, shrinkTo = 0;
+    // How far a clipped layer's paint, as its clip leaves it, reaches past the edge (root units).
+    double reach = 0;
 };
 
 // The share of a row from which the page covers the edge's row (measured: three layers under
@@ -34,11 +39,16 @@ inline constexpr double kLetterboxClearShare = 0.125;
 // Layers noted at most (the first painted).
 inline constexpr std::size_t kEdgeLayers = 256;
 
+// The box a clip path (in user units, placed by `ctm`) leaves when it is one rectangle along
+// the axes; nothing for any other.
+std::optional<AxisBox> clipPathBox(const SVGElement& clipPath, const std::array<double, 6>& ctm);
+
 // Notes the edges of view box `box` (x, y, width, height, in root units) that an opaque box
 // of `colour` painted next reaches across (one whose side lies on an edge is noted by its
-// outline, below).
+// outline, below); in a clipped group, as the clip's box `clip` leaves it, when known.
 void noteEdgeLayers(std::vector<EdgeLayer>& layers, const AxisBox& painted, const std::array<double, 4>& box,
-                    const std::array<int, 3>& colour, bool clipped = false);
+                    const std::array<int, 3>& colour, bool clipped = false,
+                    const std::optional<AxisBox>& clip = std::nullopt);
 // The same for a filled outline (its units placed into the root's by `ctm`, which keeps the
 // axes): each straight piece lying on an edge with its fill on the view box's side (a flag's
 // saltire along its top), with the slant of the straight sides beside it.
