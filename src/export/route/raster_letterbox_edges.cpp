@@ -17,9 +17,9 @@ namespace {
 // The judge's channel and count.
 constexpr double kChannel = 32, kPixels = 20;
 // The most of the edge's row a clipped layer reaching past the edge is taken to cover: while
-// it covers no more, the page leaves the row (nearly) clear under the clip (flag-icons' ax, its
-// paint 0.1 unit past the top: the page's row at most an eighth covered to 3,071 px, where
-// librsvg's 0.6; at 4,095 px the page's 0.42, alike).
+// it covers no more, the page leaves the row clear or nearly under the clip (flag-icons' ax,
+// its paint 0.1 unit past the top: unlike at every eighth size from 263 to 3,199 px, where it
+// covers 0.625; alike from 3,207 px, the page's row 0.42 covered at 4,095 px).
 constexpr double kReachedCover = 0.625;
 
 // The share of the edge's row librsvg covers with a clipped layer whose paint reaches `reach`

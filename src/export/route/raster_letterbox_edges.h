@@ -6,7 +6,9 @@
 // opaque layers lie stacked along the edge their colours add up under the top one (a flag's
 // field, its canton and a white cross: the row comes out 52 levels darker than the white
 // beside it). flag-icons' ax, by, sh-ac, tz and vg part so at every size leaving an eighth of
-// a row (123 to 176 pixels at 1,023 and 1,199 px).
+// a row (123 to 176 pixels at 1,023 and 1,199 px). Along the far edge the page covers the row
+// by a quarter with each layer, unless the layer is clipped; a clipped layer reaching past the
+// edge librsvg draws by its reach too (ax).
 #include "export/route/raster_stripe_gaps.h"
 
 #include <array>
