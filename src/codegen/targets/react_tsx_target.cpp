@@ -414,7 +414,7 @@ struct Writer {
     }
 
     // Attributes React's types do not declare for the element: SVG name and value text.
-    std::vector<std::pair<std::string, std::string>> extra;
+    std::vector<std::pair<std::string, std::string>> extra{};
 
     // A React style object: one entry per property, the declaration that wins in CSS (the
     // last, an !important one over any other, written without its marker: a style object

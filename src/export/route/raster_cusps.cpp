@@ -204,29 +204,22 @@ double closingHairScale(const SVGElement& path, double strokeWidth, double miter
 std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth, double miterLimit, bool turned)
 {
     std::vector<ClosingHair> out;
-    if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
-        return out;
-    const auto outline = strokeOutline(path);
-    if (!outline)
-        return out;
-    for (const Subpath& subpath : *outline) {
+    forEachClosedSubpath(path, strokeWidth, [&](const Subpath& subpath) {
         const std::vector<OutlinePiece>& pieces = subpath.pieces;
-        if (!subpath.closed || pieces.size() < 3)
-            continue;
         // The closing segment as the page reads the data: librsvg reads it in double
         // precision, where it may be longer or none at all, and drops so short a segment.
         const OutlinePiece& hair = pieces.back();
         const double hairX = subpath.pageCloseX, hairY = subpath.pageCloseY;
         const double length = std::hypot(hairX, hairY);
-        if (!hair.straight || !(length > 0) || length > strokeWidth * kClosingHairShare)
-            continue;
+        if (!(length > 0) || length > strokeWidth * kClosingHairShare)
+            return;
         // The page drops a segment no longer than kClosingHairPixels along either axis; turned,
         // its longer side may be its length.
         const double reach = turned ? length : std::max(std::abs(hairX), std::abs(hairY));
         const OutlinePiece& before = pieces[pieces.size() - 2];
         const OutlinePiece& first = pieces.front();
         if (std::hypot(before.endX, before.endY) == 0 || std::hypot(first.startX, first.startY) == 0)
-            continue;
+            return;
         // The angles between the directions leaving each join: the page's two around the hair
         // and librsvg's one between its neighbours.
         const double into = angleBetween(-before.endX, -before.endY, hairX, hairY);
@@ -237,7 +230,7 @@ std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth
         // elementary's preferences-desktop has, is a known difference left with librsvg).
         const auto alongANeighbour = [](double angle) { return angle >= kStraightJoin || angle <= 180 - kStraightJoin; };
         if (alongANeighbour(into) || alongANeighbour(outOf))
-            continue;
+            return;
         // The stroke's width in pixels from which they part. Where the neighbours meet at a
         // corner, librsvg's join there is missing from the page's (or the page's from
         // librsvg's): from a width at which that join's wedge, its mitre (tan of half the turn,
@@ -262,13 +255,13 @@ std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth
             strokePixels = strokePixels > 0 ? std::min(strokePixels, spike) : spike;
         }
         if (!(strokePixels > 0))
-            continue;
+            return;
         // (A hair of exactly kClosingHairPixels is still dropped.)
         const double scale = std::max(strokePixels / strokeWidth, kClosingHairPixels / reach * (1 + 1e-9));
         // At a corner, cairo keeps a hair it can place (as read in double precision) and joins
         // it as the page does.
         if (direct < kStraightJoin && hair.length * scale >= kClosingHairKeptPixels)
-            continue;
+            return;
         ClosingHair found{scale, {{hair.x1, hair.y1}}};
         const std::array<double, 2> arriving{before.endX, before.endY}, along{hairX, hairY},
             leaving{first.startX, first.startY};
@@ -277,7 +270,7 @@ std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth
             joinOutside(hair.x1, hair.y1, from, to, strokeWidth / 2, 1 / std::sin(angle * kPi / 360) <= miterLimit,
                         found.joins);
         out.push_back(std::move(found));
-    }
+    });
     return out;
 }
 

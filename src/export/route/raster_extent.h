@@ -6,6 +6,7 @@
 // region cuts into what its blur spreads.
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -146,6 +147,19 @@ std::optional<Extent> placedPathPoints(std::string_view d, const std::array<doub
 // polygon, circle, ellipse or admitted path data, in user units; nothing for anything else,
 // lengths in other units, or what does not read.
 std::optional<std::vector<Subpath>> strokeOutline(const SVGElement& element);
+
+// Calls `visit` with each closed subpath of `path`'s outline that has three pieces or more, the
+// last straight (where `Z` closes it), while `strokeWidth` is a width.
+template <typename Visit>
+void forEachClosedSubpath(const SVGElement& path, double strokeWidth, Visit visit)
+{
+    if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
+        return;
+    if (const auto outline = strokeOutline(path))
+        for (const Subpath& subpath : *outline)
+            if (subpath.closed && subpath.pieces.size() >= 3 && subpath.pieces.back().straight)
+                visit(subpath);
+}
 
 // A straight subpath as a fill closes it: its corners (each piece's start, then the last
 // piece's end) and twice the area they enclose, signed by the way they wind; nothing when a

@@ -11,19 +11,6 @@ namespace {
 
 constexpr double kDegree = 3.14159265358979323846 / 180;
 
-// Calls `visit` with each closed subpath of `path`'s outline that has three pieces or more, the
-// last straight (where `Z` closes it), while `strokeWidth` is a width.
-template <typename Visit>
-void forEachClosedSubpath(const SVGElement& path, double strokeWidth, Visit visit)
-{
-    if (!(strokeWidth > 0) || !std::isfinite(strokeWidth))
-        return;
-    if (const auto outline = strokeOutline(path))
-        for (const Subpath& subpath : *outline)
-            if (subpath.closed && subpath.pieces.size() >= 3 && subpath.pieces.back().straight)
-                visit(subpath);
-}
-
 } // namespace
 
 std::vector<ClosingHair> foldedClosingHairs(const SVGElement& path, double strokeWidth, double miterLimit, bool bevelled,

@@ -1969,7 +1969,7 @@ private:
                     return "a shape clipped by its own outline, drawn by a use";
                 ownOutlineClips_.push_back({shape->width * own.shrink, shape->width * own.stretch,
                                             shape->area * own.stretch * own.stretch,
-                                            own.ctmKnown ? shape->edge * own.stretch : 0});
+                                            own.ctmKnown ? shape->edge * own.stretch : 0, {}, {}});
                 // Found measuring editors' files: handed as a mask, librsvg multiplies as the canvas does.
                 ownOutlineClips_.back().masked = doc_.ownClipsMasked.count(&element) > 0;
                 ownOutlineEdges_.push_back(own.ctmKnown ? placedEdges(shape->edges, own.ctm)
