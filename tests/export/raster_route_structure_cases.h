@@ -1904,6 +1904,31 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a hairline outline on a white box 14 units wider over a dark field",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#006" d="M0 0h640v480H0Z"/><g transform="translate(-217.5 -9.4)scale(.77497)"><path fill="#fff" d="M768.3 136.1H1035.1V454H768.3Z"/><path fill="#006129" stroke="#000" stroke-width="1.9" d="M782.3 150.1H1021.1V440H782.3Z"/></g></svg>)~",
          {64, 128, 256, 1024}, {}},
+        // Tanzania's flag unclipped and placed in the root: a field, a green triangle, a black
+        // band and yellow bands in a group clipped to the 4:3 view box, reaching its top and
+        // bottom edges. At sizes leaving the edges an eighth of a row librsvg covers both edge
+        // rows by an eighth with each layer, the page neither under the clip: 21, 24 and 32
+        // pixels off along the two together at 183, 199 and 255 px; 20 at 175 px, the yellow
+        // bands' slanted sides drawing in a pixel and a half over the next row (alike); at
+        // 256 px the edges fall between rows. The same layers unclipped are alike (18 pixels
+        // at 255 px): the page covers the bottom row by a quarter with each.
+        {"a clipped field, triangle and bands along a letterboxed top and bottom",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><clipPath id="a"><path d="M0 0h640v480H0z"/></clipPath><g clip-path="url(#a)"><path fill="#09f" d="M-40 0h720v480H-40z"/><path fill="#090" d="M-40 0h720L-40 480z"/><path fill="#000001" d="M-40 480h160l560-380V0h-160L-40 380z"/><path fill="#ff0" d="M-40 366 508.8 0h54L-40 402zM77.2 480 680 78v36L131.2 480z"/></g></svg>)~",
+         {64, 175, 256, 1024}, {183, 199, 255}},
+        {"a field, triangle and bands along a letterboxed top and bottom, unclipped",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#09f" d="M-40 0h720v480H-40z"/><path fill="#090" d="M-40 0h720L-40 480z"/><path fill="#000001" d="M-40 480h160l560-380V0h-160L-40 380z"/><path fill="#ff0" d="M-40 366 508.8 0h54L-40 402zM77.2 480 680 78v36L131.2 480z"/></svg>)~",
+         {64, 255, 256, 1024}, {}},
+        // flag-icons' ax: its field and cross in a group whose clip, like the field, reaches 0.1
+        // unit past the top of the 4:3 view box. At sizes leaving the edge an eighth of a row
+        // librsvg covers that row, clip and all, to a 15th of it (2/15 at 255 px, 3/15 at 263
+        // and 1,023 px), the page hardly: 29 and 130 pixels off at 263 and 1,023 px, none at
+        // 255 px. The same boxes unclipped are alike (the page covers the row by a quarter).
+        {"flag-icons' ax, its clip and field a hair past the letterboxed top",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><defs><clipPath id="ax-a"><path fill-opacity=".7" d="M106.3 0h1133.3v850H106.3z"/></clipPath></defs><g clip-path="url(#ax-a)" transform="matrix(.56472 0 0 .56482 -60 -.1)"><path fill="#0053a5" d="M0 0h1300v850H0z"/><g fill="#ffce00"><path d="M400 0h250v850H400z"/><path d="M0 300h1300v250H0z"/></g><g fill="#d21034"><path d="M475 0h100v850H475z"/><path d="M0 375h1300v100H0z"/></g></g></svg>)~",
+         {64, 255, 256, 1024}, {263, 1023}},
+        {"a field and a stripe a hair past the letterboxed top, unclipped",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#0053a5" d="M0-.1h640v480.1H0z"/><path fill="#ffce00" d="M166-.1h141v480.1H166z"/></svg>)~",
+         {64, 255, 256, 263, 1023, 1024}, {}},
         // simple-icons' junit5: its ring two subpaths meeting along four sides and curves 0.001
         // unit apart (37 pixels at 1,024 px; the two pieces alone 21, 42 and 46 at 768, 1,536 and
         // 2,048 px).

@@ -114,9 +114,10 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
     // gq, ky, vg and es-ga below 1,024 px, li and gq at no other size before; and where their
     // thin curved outlines do: mp, sm, fj, ug and bt, with bo from 961 px; junit5 from 721 px,
     // its ring's two pieces meeting 0.001 unit apart, unlike at 780 to 4,096 px; sh-ac and tz
-    // from 215 and 263 px at every eighth size, where layers along their top edge part.)
-    EXPECT_GE(native * 1000, texts.size() * 972) << native << " of " << texts.size() << " on librsvg to 1,024 px;" << routed;
-    EXPECT_GE(nativeToLargest * 1000, texts.size() * 968)
+    // from 215 and 263 px at every eighth size, where layers along their top edge part; ax
+    // from 263 px at every eighth size, its clipped field a hair past the top.)
+    EXPECT_GE(native * 1000, texts.size() * 970) << native << " of " << texts.size() << " on librsvg to 1,024 px;" << routed;
+    EXPECT_GE(nativeToLargest * 1000, texts.size() * 967)
         << nativeToLargest << " of " << texts.size() << " on librsvg to 8,192 px;" << routed;
     if (!routed.empty())
         std::cout << native << " of " << texts.size() << " shared icons on librsvg to 1,024 px, " << nativeToLargest

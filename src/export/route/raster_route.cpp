@@ -726,6 +726,8 @@ struct Context {
     bool crisp = false;
     // An ancestor is clipped: the canvas isolates what it holds, librsvg blends through it.
     bool clippedGroup = false;
+    // The box its clips leave in the root's units, while each is one rectangle along the axes.
+    std::optional<AxisBox> clipBox;
     // It or an ancestor is clipped by a clip path in its bounding box's units.
     bool clippedInBox = false;
     // It or an ancestor is a nested viewport (an svg inside the root).
@@ -1220,9 +1222,9 @@ public:
             (name == "path" || name == "rect" || name == "polygon"))
             if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.fillPaint))) {
                 for (const AxisBox& box : axisBoxes(element, own.ctm))
-                    noteEdgeLayers(edgeLayers_, box, *doc_.rootBox, *colour);
+                    noteEdgeLayers(edgeLayers_, box, *doc_.rootBox, *colour, own.clippedGroup, own.clipBox);
                 if (const auto outline = strokeOutline(element))
-                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour);
+                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour, own.clippedGroup);
             }
         // Found by judging real files (raster_light_rims.h): a hairline outline on a light fill a little wider, over darker paint.
         if (own.filled && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn && !own.hidden &&
@@ -2099,8 +2101,16 @@ private:
                 return "a clip-path reference to no clip path";
             if (own.turned && cssTrim(doc_.find(*target)->attr("clipPathUnits").value_or("")) == "objectBoundingBox")
                 return "a clip path in the bounding box of something turned";
+            const bool clippedAbove = own.clippedGroup;
             own.clippedGroup = true;
             clippedBy_ = doc_.find(*target);
+            // What the clips leave along the view box's edges (raster_letterbox_edges.h).
+            std::optional<AxisBox> clip = own.ctmKnown ? clipPathBox(*clippedBy_, own.ctm) : std::nullopt;
+            if (clip && clippedAbove)
+                clip = own.clipBox ? std::optional(AxisBox{std::max(clip->x0, own.clipBox->x0), std::max(clip->y0, own.clipBox->y0),
+                                                           std::min(clip->x1, own.clipBox->x1), std::min(clip->y1, own.clipBox->y1)})
+                                   : std::nullopt;
+            own.clipBox = clip;
             own.clippedInBox = own.clippedInBox || cssTrim(clippedBy_->attr("clipPathUnits").value_or("")) == "objectBoundingBox";
             if (own.inClipPath)
                 return "a clip path on what a clip path is made of";
