@@ -224,11 +224,10 @@ TEST(RouteGenerator, EachFindOfTheHuntThatPartsBySizeDrawsUnlikeTheCanvasAtThatS
 // share of a pixel inside a row or column, which the canvas covers otherwise (the small
 // squares of border-bottom and text-x-bibtex at 64 px; ug's stripes, 0.15 px apart inside one
 // row at 1,024 px, now leave by the gap between them, and junit5 at 1,024 px by its ring's two
-// pieces meeting 0.001 unit apart); from 1,024 px, a
-// round join at a close that
-// librsvg draws sharp over a rounded rectangle (font_collections; a triangle closing so on
-// the paper now leaves by the colours under its wedge; the edit-clear of 32 px, which was one at 2,048 px,
-// is sent away from 512 px by its closing hair's spike); a closing segment that only the page's single
+// pieces meeting 0.001 unit apart); a round join at a close that librsvg draws sharp (none
+// known now: font_collections, over a rounded rectangle, and a triangle on the paper leave by
+// the colours under the wedge; the edit-clear of 32 px, which was one at 2,048 px, is sent
+// away from 512 px by its closing hair's spike); a closing segment that only the page's single
 // precision leaves, turned back along a rounded square's side, where the page notches the
 // corner (preferences-desktop of 32 px from 1,536 px). (A concave path's cubic the canvas places half a pixel off on the
 // picture's border, as in the elementary emotes and batteries and nintendo-switch, is judged
@@ -262,7 +261,6 @@ TEST(RouteGenerator, KnownDifferencesLeftWithLibrsvgStillDrawUnlike)
     for (const auto& [file, side] : std::vector<std::pair<std::filesystem::path, int>>{
              {icons / "bootstrap-icons" / "border-bottom.svg", 64},
              {editor / "mimes__64__text-x-bibtex.svg", 64},
-             {editor / "actions__16__font_collections.svg", 1024},
          })
         if (std::filesystem::is_regular_file(file))
             known.push_back({file.filename().string(), read(file), side});
