@@ -41,15 +41,7 @@ double clippedCover(double margin, double reach, bool far)
 
 std::optional<AxisBox> clipPathBox(const SVGElement& clipPath, const std::array<double, 6>& ctm)
 {
-    if (clipPath.hasAttr("transform") || cssTrim(clipPath.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
-        return std::nullopt;
-    const SVGElement* only = nullptr;
-    for (const SVGNode& node : clipPath.children)
-        if (const SVGElement* child = node.asElement()) {
-            if (only)
-                return std::nullopt;
-            only = child;
-        }
+    const SVGElement* only = soleClipElement(clipPath);
     if (!only || (localName(only->name) != "path" && localName(only->name) != "rect") || only->hasAttr("transform") ||
         only->hasAttr("style") || only->hasAttr("clip-path"))
         return std::nullopt;

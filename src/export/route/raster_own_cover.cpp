@@ -142,17 +142,23 @@ double fillWinding(const Subpath& subpath, double det)
     return (area > 0) == (det > 0) ? 1 : -1;
 }
 
-bool clipsNothingShown(const SVGElement& clipPath, const std::array<double, 6>& m, const std::array<double, 4>& box)
+const SVGElement* soleClipElement(const SVGElement& clipPath)
 {
     if (clipPath.hasAttr("transform") || cssTrim(clipPath.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
-        return false;
+        return nullptr;
     const SVGElement* only = nullptr;
     for (const SVGNode& node : clipPath.children)
         if (const SVGElement* child = node.asElement()) {
             if (only)
-                return false;
+                return nullptr;
             only = child;
         }
+    return only;
+}
+
+bool clipsNothingShown(const SVGElement& clipPath, const std::array<double, 6>& m, const std::array<double, 4>& box)
+{
+    const SVGElement* only = soleClipElement(clipPath);
     if (!only || localName(only->name) != "path" || only->hasAttr("transform") || only->hasAttr("style") ||
         only->hasAttr("clip-path"))
         return false;

@@ -23,6 +23,10 @@ std::vector<std::array<double, 2>> flattenSubpath(const Subpath& subpath);
 // 1 left of the way a positive area winds, -1 right of it, 0 when it encloses no area.
 double fillWinding(const Subpath& subpath, double det);
 
+// The one element inside a clip path drawn in user space as it stands (no transform on it,
+// not in bounding-box units); none when it holds another element or none.
+const SVGElement* soleClipElement(const SVGElement& clipPath);
+
 // Whether a fill (or a stop's colour) is surely opaque: a colour without alpha, or a
 // gradient (`find` reads references) all of whose stops are such colours at full opacity.
 bool opaquePaint(std::string_view value, const std::function<const SVGElement*(std::string_view)>& find);

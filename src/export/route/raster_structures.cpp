@@ -1059,15 +1059,7 @@ void findOwnOutline(const SVGElement& element, std::string_view d, const Placeme
 std::optional<OwnOutline> clippedByItsOwnOutline(const SVGElement& element, const SVGElement& clipPath,
                                                  const std::array<double, 6>* ctm, const std::array<double, 4>* box)
 {
-    if (clipPath.hasAttr("transform") || cssTrim(clipPath.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
-        return std::nullopt;
-    const SVGElement* only = nullptr;
-    for (const SVGNode& node : clipPath.children)
-        if (const SVGElement* child = node.asElement()) {
-            if (only)
-                return std::nullopt;
-            only = child;
-        }
+    const SVGElement* only = soleClipElement(clipPath);
     if (!only || localName(only->name) != "path" || only->hasAttr("transform"))
         return std::nullopt;
     const std::string d(cssTrim(only->attr("d").value_or("")));
