@@ -1495,7 +1495,7 @@ void walkWith(const SVGElement& element, const InheritedStyle& inherited, const 
                     if (dashOffset)
                         dashOffset = scaledDashArray(*dashOffset, scale);
                 }
-                ownRectangle = isAxisRectangle(*outline);
+                ownRectangle = dashes && isAxisRectangle(*outline);
                 if (!transform.isIdentity())
                     *outline = transform.apply(*outline);
                 // An outline out of a double's range draws nothing anyone can see.

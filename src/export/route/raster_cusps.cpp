@@ -204,22 +204,17 @@ double closingHairScale(const SVGElement& path, double strokeWidth, double miter
 std::vector<ClosingHair> closingHairs(const SVGElement& path, double strokeWidth, double miterLimit, bool turned)
 {
     std::vector<ClosingHair> out;
-    forEachClosedSubpath(path, strokeWidth, [&](const Subpath& subpath) {
-        const std::vector<OutlinePiece>& pieces = subpath.pieces;
-        // The closing segment as the page reads the data: librsvg reads it in double
-        // precision, where it may be longer or none at all, and drops so short a segment.
-        const OutlinePiece& hair = pieces.back();
-        const double hairX = subpath.pageCloseX, hairY = subpath.pageCloseY;
-        const double length = std::hypot(hairX, hairY);
-        if (!(length > 0) || length > strokeWidth * kClosingHairShare)
-            return;
+    // The closing segment as the page reads the data: librsvg reads it in double precision,
+    // where it may be longer or none at all, and drops so short a segment.
+    forEachPageClosingHair(path, strokeWidth, strokeWidth * kClosingHairShare, [&](const Subpath& subpath,
+                                                                                  const PageClosingHair& closing) {
+        const OutlinePiece& hair = subpath.pieces.back();
+        const double hairX = closing.x, hairY = closing.y, length = closing.length;
         // The page drops a segment no longer than kClosingHairPixels along either axis; turned,
         // its longer side may be its length.
         const double reach = turned ? length : std::max(std::abs(hairX), std::abs(hairY));
-        const OutlinePiece& before = pieces[pieces.size() - 2];
-        const OutlinePiece& first = pieces.front();
-        if (std::hypot(before.endX, before.endY) == 0 || std::hypot(first.startX, first.startY) == 0)
-            return;
+        const OutlinePiece& before = closing.before;
+        const OutlinePiece& first = closing.first;
         // The angles between the directions leaving each join: the page's two around the hair
         // and librsvg's one between its neighbours.
         const double into = angleBetween(-before.endX, -before.endY, hairX, hairY);

@@ -161,6 +161,30 @@ void forEachClosedSubpath(const SVGElement& path, double strokeWidth, Visit visi
                 visit(subpath);
 }
 
+// A closed subpath's closing segment as the page reads it (in single precision), and the
+// pieces either side of it.
+struct PageClosingHair {
+    double x, y, length;
+    const OutlinePiece& before;
+    const OutlinePiece& first;
+};
+
+// Calls `visit(subpath, hair)` for each subpath of forEachClosedSubpath's whose closing
+// segment, as the page reads it, is a hair no longer than `longest` between pieces that
+// each have a direction at it.
+template <typename Visit>
+void forEachPageClosingHair(const SVGElement& path, double strokeWidth, double longest, Visit visit)
+{
+    forEachClosedSubpath(path, strokeWidth, [&](const Subpath& subpath) {
+        const double length = std::hypot(subpath.pageCloseX, subpath.pageCloseY);
+        const OutlinePiece& before = subpath.pieces[subpath.pieces.size() - 2];
+        const OutlinePiece& first = subpath.pieces.front();
+        if (length > 0 && length <= longest && std::hypot(before.endX, before.endY) != 0 &&
+            std::hypot(first.startX, first.startY) != 0)
+            visit(subpath, PageClosingHair{subpath.pageCloseX, subpath.pageCloseY, length, before, first});
+    });
+}
+
 // A straight subpath as a fill closes it: its corners (each piece's start, then the last
 // piece's end) and twice the area they enclose, signed by the way they wind; nothing when a
 // piece is a curve or there is no piece.

@@ -17,16 +17,12 @@ std::vector<ClosingHair> foldedClosingHairs(const SVGElement& path, double strok
                                             bool turned)
 {
     std::vector<ClosingHair> out;
-    forEachClosedSubpath(path, strokeWidth, [&](const Subpath& subpath) {
+    forEachPageClosingHair(path, strokeWidth, strokeWidth * kClosingHairShare, [&](const Subpath& subpath,
+                                                                                  const PageClosingHair& hair) {
         const std::vector<OutlinePiece>& pieces = subpath.pieces;
-        const double hairX = subpath.pageCloseX, hairY = subpath.pageCloseY;
-        const double length = std::hypot(hairX, hairY);
-        if (!(length > 0) || length > strokeWidth * kClosingHairShare)
-            return;
-        const OutlinePiece& before = pieces[pieces.size() - 2];
-        const OutlinePiece& first = pieces.front();
-        if (std::hypot(before.endX, before.endY) == 0 || std::hypot(first.startX, first.startY) == 0)
-            return;
+        const double hairX = hair.x, hairY = hair.y, length = hair.length;
+        const OutlinePiece& before = hair.before;
+        const OutlinePiece& first = hair.first;
         // The hair folds back along the side before it (the last side runs past the start) or
         // along the side after it (the last side stops on the first one's line, past the start).
         const double into = angleBetween(-before.endX, -before.endY, hairX, hairY);
