@@ -225,7 +225,9 @@ int main(int argc, char** argv)
                     if (rows.empty())
                         return;
                     model.setTarget(rows.front().id, QStringLiteral("#e01b24"));
-                    model.setHidden(rows.back().id, true);
+                    // NORV_CAPTURE_HIDE=#rrggbb hides that row in place of the last one.
+                    const QString hide = qEnvironmentVariable("NORV_CAPTURE_HIDE").toLower();
+                    model.setHidden(hide.isEmpty() ? rows.back().id : hide, true);
                 });
         } else if (scenario == QLatin1String("batch") && !paths.isEmpty()) {
             model.ingestBatchFolder(paths.first());
