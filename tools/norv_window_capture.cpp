@@ -158,6 +158,8 @@ int main(int argc, char** argv)
         if (run && !paths.isEmpty()) {
             model.ingestBatchFolder(paths.first());
             model.setEditorOpen(false);
+            if (const QString hide = qEnvironmentVariable("NORV_CAPTURE_HIDE").toLower(); !hide.isEmpty())
+                QTimer::singleShot(5000, &app, [&model, hide] { model.setHidden(hide, true); });
             const QUrl answer = scenario == QLatin1String("preset-run") && paths.size() > 1 ? paths[1] : paths.first();
             model.exportEnvironment().prompts = std::make_shared<FixedFolder>(answer);
             QTimer::singleShot(6000, &app, [&model, scenario] {
@@ -232,6 +234,8 @@ int main(int argc, char** argv)
         } else if (scenario == QLatin1String("batch") && !paths.isEmpty()) {
             model.ingestBatchFolder(paths.first());
             model.setEditorOpen(false);
+            if (const QString hide = qEnvironmentVariable("NORV_CAPTURE_HIDE").toLower(); !hide.isEmpty())
+                QTimer::singleShot(5000, &app, [&model, hide] { model.setHidden(hide, true); });
         } else if ((scenario == QLatin1String("broken") || scenario == QLatin1String("save-question")) &&
                    !paths.isEmpty()) {
             model.load(paths.first());
