@@ -119,6 +119,11 @@ TEST(CanvasRaster, AHiddenColourLeavesTheGradientsItsStopsWrite)
             EXPECT_LT(hidden.pixelColor(x, 15).alpha(), 255) << "the hidden end stop is drawn opaque at x " << x;
         }
     }
+    // With every stop hidden the gradient paints nothing.
+    EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#ff0000"), QStringLiteral("#00ff00"), QStringLiteral("#0000ff")})), 6);
+    const QImage allHidden = await(canvas.rasterPNG(41, 20));
+    for (int x = 0; x < allHidden.width(); ++x)
+        EXPECT_LE(allHidden.pixelColor(x, 5).alpha(), 2) << "a hidden stop shows at x " << x;
     EXPECT_EQ(await(canvas.currentSVG()), doc) << "the view's marks stay out of the document";
 
     // A stop's paint patched while hidden still leaves its own declarations only.
