@@ -799,6 +799,11 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
         // side round the bend (28 pixels visibly at 256 px, 55 px of stroke; 140 at 512 px).
         {"2803-392",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="11" height="18" viewBox="0 0 6 6"><path d="M3.058 3.344C4.417 1.967 1.951 1.816 4.618 2.149" stroke="#3366cc" stroke-width="2.822"/></svg></svg>)~"},
+        // A triangle closed by a hair between mitred joins, stroked only where a use draws it
+        // (the stroke given in the use's style, the path itself drawn unstroked in place): 120
+        // pixels visibly at 256 px, 4 at 64 px, as when the path is stroked itself.
+        {"3109-436",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="16px" height="16px"><g transform="translate(0 -1036)"><path id="path_1_" d="m 13.203 1042.345 c -2.732 -0.124 -8.195 -0.372 -10.927 -0.496 c 1.704 -0.906 5.111 -2.717 6.814 -3.622 c 1.028 1.029 3.084 3.088 4.113 4.118z"/><use xlink:href="#path_1_" style="stroke:#555761"/></g></svg>)~"},
     };
 }
 

@@ -986,6 +986,20 @@ inline std::string tiledStroke(const char* tile, const char* d, const char* widt
                          R"~("/></pattern><rect width="24" height="24" fill="url(#p)"/>)~");
 }
 
+// The triangle of the hunt's 3109-436, closed by a hair between mitred joins (its data far
+// from the origin, as written: moved nearer, the data closes otherwise), in a 16-unit icon: `defs` holds it (as the path "p", inside `wrapper` when given, "%" standing for the
+// path), and `drawn` draws it (a use of "#p", or of the wrapper's id).
+inline std::string hairClosedTriangle(const std::string& defs, const std::string& drawn)
+{
+    const std::string path =
+        R"~(<path id="p" transform="translate(0 -1036)" d="m 13.203 1042.345 c -2.732 -0.124 -8.195 -0.372 -10.927 -0.496 c 1.704 -0.906 5.111 -2.717 6.814 -3.622 c 1.028 1.029 3.084 3.088 4.113 4.118z"/>)~";
+    std::string held = defs.empty() ? path : defs;
+    if (const std::size_t at = held.find('%'); at != std::string::npos)
+        held.replace(at, 1, path);
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="16" height="16"><defs>)" +
+           held + "</defs>" + drawn + "</svg>";
+}
+
 inline std::vector<SizedStructureCase> sizedStructureCases()
 {
     const auto icon = structureIcon;
@@ -2107,6 +2121,24 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a polyline turned back within its vast miter limit (2406-2383)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1"><stop/></linearGradient><path d="M5.91 18.591L19.003 19.904L19.003 19.904L4.185 18.59" stroke-miterlimit="700" stroke="url(#g1)"/></svg>)~",
          {}, {64, 256, 1024}},
+        // The stroke of 3109-436 handed down to what a use draws, however the use is given it
+        // and whatever it draws (120 pixels visibly at 256 px, 24 for the half-unit stroke;
+        // 4 and none at 64 px): seen as when the path is stroked itself.
+        {"a stroke given by a use's attribute", hairClosedTriangle("", R"~(<use xlink:href="#p" stroke="#555761"/>)~"), {64}, {256}},
+        {"a stroke given by a use's class",
+         hairClosedTriangle(R"~(<style>.s{stroke:#555761}</style><g id="q">%</g>)~", R"~(<use xlink:href="#q" class="s"/>)~"),
+         {64}, {256}},
+        {"a stroke given to a use of a symbol",
+         hairClosedTriangle(R"~(<symbol id="y">%</symbol>)~", R"~(<use xlink:href="#y" style="stroke:#555761"/>)~"), {64}, {256}},
+        {"a stroke given to a group around a use",
+         hairClosedTriangle("", R"~(<g stroke="#555761"><use xlink:href="#p"/></g>)~"), {64}, {256}},
+        {"a half-unit stroke given by a use",
+         hairClosedTriangle("", R"~(<use xlink:href="#p" stroke="#555761" stroke-width="0.5"/>)~"), {64}, {256}},
+        // Near misses drawn alike: a use joining it round (none visibly at 64 to 1,024 px), or
+        // filling it without a stroke.
+        {"round joins given by a use",
+         hairClosedTriangle("", R"~(<use xlink:href="#p" stroke="#555761" stroke-linejoin="round"/>)~"), {64, 256, 1024}, {}},
+        {"a fill given by a use", hairClosedTriangle("", R"~(<use xlink:href="#p" fill="#555761"/>)~"), {64, 256, 1024}, {}},
         {"a thin line turned back within its vast miter limit",
          icon(R"~(<path d="M4 12L14 12L4.00066 11.88481" stroke-miterlimit="700" stroke="#000" stroke-width="0.1" fill="none"/>)~"),
          {16, 64}, {256, 1024}},
