@@ -37,6 +37,16 @@ inline std::string closingHair(const char* hair, const char* attributes, double 
                          end + R"~(Z" fill="none" stroke="#c33" stroke-width="4")~" + attributes + "/>");
 }
 
+// The triangle of the hunt's 3107-381, closed by a hair at a corner of 27.3° (miter ratio
+// 4.23), stroked 1 unit wide with `attributes`, in a 16-unit icon under `transform`.
+inline std::string hairClosedSharpCorner(const char* transform, const char* attributes = "")
+{
+    return std::string(R"~(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><g transform="matrix(1.1142014 0 0 1.1142014-1.2737275-.7536864) )~") +
+           transform +
+           R"~("><path d="m11.309308 8.88656c-1.425015.010704-4.275046.032112-5.700062.042816-.052471-.760811-.157412-2.282432-.209883-3.043242 1.477486.750107 4.432458 2.25032 5.909944 3.000427z" stroke="#00ff00" )~" +
+           attributes + "/></g></svg>";
+}
+
 inline std::vector<StructureCase> structureCases()
 {
     const auto icon = structureIcon;
@@ -934,6 +944,25 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<rect x="4" y="4" width="16" height="16" style="fill:url(#none) #2a7 !important"/>)~")},
         {"a clip path and a mask marked !important", kept,
          icon(R"~(<clipPath id="c"><circle cx="12" cy="12" r="7"/></clipPath><mask id="k"><rect width="24" height="14" fill="#fff"/></mask><style>rect{mask:url(#k) !important}</style><rect x="4" y="4" width="16" height="16" fill="#2a7" style="clip-path:url(#c) !important"/>)~")},
+        // The corner of 3107-381 across its closing hair (both engines drop the hair and join
+        // the corner, one judging the limit in the path's units): drawn within the limit of
+        // 4 by an uneven stretch or a skew (ratios drawn 3.91, 3.70 and 3.92), 20, 16 and 20
+        // pixels visibly at 64 px, 342, 277 and 324 at 256 (stretched 1.07 times, 3.998: 20 and
+        // 334). Near misses alike at 16 to 256 px: stretched 1.04 times (4.09 drawn), under
+        // limits of 3.5 and 4.5 (the same join in either measure), joined round.
+        {"a sharp corner closed by a hair, stretched 1.1 times as tall", "a stretch moves across the miter limit",
+         hairClosedSharpCorner("scale(1 1.1)")},
+        {"a sharp corner closed by a hair, stretched 0.85 times as wide", "a stretch moves across the miter limit",
+         hairClosedSharpCorner("scale(0.85 1)")},
+        {"a sharp corner closed by a hair, skewed 10°", "a stretch moves across the miter limit",
+         hairClosedSharpCorner("skewX(-10)")},
+        {"a sharp corner closed by a hair, stretched 1.04 times as tall", kept, hairClosedSharpCorner("scale(1 1.04)")},
+        {"a sharp corner closed by a hair under a limit of 3.5", kept,
+         hairClosedSharpCorner("scale(1 1.2)", R"~(stroke-miterlimit="3.5")~")},
+        {"a sharp corner closed by a hair under a limit of 4.5", kept,
+         hairClosedSharpCorner("scale(1 1.2)", R"~(stroke-miterlimit="4.5")~")},
+        {"a sharp corner closed by a hair joined round", kept,
+         hairClosedSharpCorner("scale(1 1.2)", R"~(stroke-linejoin="round")~")},
     };
 }
 
@@ -987,8 +1016,9 @@ inline std::string tiledStroke(const char* tile, const char* d, const char* widt
 }
 
 // The triangle of the hunt's 3109-436, closed by a hair between mitred joins (its data far
-// from the origin, as written: moved nearer, the data closes otherwise), in a 16-unit icon: `defs` holds it (as the path "p", inside `wrapper` when given, "%" standing for the
-// path), and `drawn` draws it (a use of "#p", or of the wrapper's id).
+// from the origin, as written: moved nearer, the data closes otherwise), in a 16-unit icon's
+// defs as the path "p": `defs` holds it ("%" standing for the path; the path alone when
+// empty), and `drawn` draws it through a use.
 inline std::string hairClosedTriangle(const std::string& defs, const std::string& drawn)
 {
     const std::string path =
