@@ -576,6 +576,18 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="skewX(20)"/></g>)~")},
         {"a filter region cutting a stroke turned by a group inside", "a filter region in the box of a turned stroke",
          icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><g transform="translate(8 0) rotate(45)" stroke="#7f7f7f" stroke-width="4"><rect width="14" height="9"/></g></g>)~")},
+        // So where a use draws the stroke (33 and 1,107 pixels visibly at 64 and 256 px, as the
+        // rectangle in place): the use turning what it draws and handing down its stroke, the
+        // stroke the target's own, or handed down by the filtered group. Turned a quarter by
+        // the use: alike.
+        {"a filter region cutting a stroke a use turns and hands down", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><defs><rect id="r" x="4" y="4" width="14" height="9"/></defs><g filter="url(#f)"><use xlink:href="#r" stroke="#7f7f7f" stroke-width="4" transform="rotate(10 12 12)"/></g>)~")},
+        {"a filter region cutting a turned stroke a use draws", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><defs><rect id="r" x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(10 12 12)"/></defs><g filter="url(#f)"><use xlink:href="#r"/></g>)~")},
+        {"a filter region cutting a turned stroke its group hands to a use", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><defs><rect id="r" x="4" y="4" width="14" height="9" transform="rotate(10 12 12)"/></defs><g filter="url(#f)" stroke="#7f7f7f" stroke-width="4"><use xlink:href="#r"/></g>)~")},
+        {"a filter region cutting a stroke a use turns a quarter", kept,
+         icon(R"~(<filter id="f"><feBlend/></filter><defs><rect id="r" x="4" y="4" width="14" height="9"/></defs><g filter="url(#f)"><use xlink:href="#r" stroke="#7f7f7f" stroke-width="4" transform="rotate(90 12 12)"/></g>)~")},
         {"a filter region cutting a stroke turned a quarter in a group", kept,
          icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(90 12 12)"/></g>)~")},
         {"a filter region cutting a mirrored stroke in a group", kept,
