@@ -118,7 +118,7 @@ TEST(RasterRoute, TheSharedIconsAreDrawnByLibrsvg)
     // from 263 px at every eighth size, its clipped field a hair past the top. And lk, drawn
     // alike, since the stroke its emblem is given by a use is read: the emblem's short curves,
     // their joined ends turned by a hair under a stroke wider than they are, are sent away by
-    // the curve-end rules at every size.)
+    // the curve-end rules at every size, its cusps from 108 px.)
     EXPECT_GE(native * 1000, texts.size() * 968) << native << " of " << texts.size() << " on librsvg to 1,024 px;" << routed;
     EXPECT_GE(nativeToLargest * 1000, texts.size() * 965)
         << nativeToLargest << " of " << texts.size() << " on librsvg to 8,192 px;" << routed;
