@@ -2181,6 +2181,15 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"round joins given by a use",
          hairClosedTriangle("", R"~(<use xlink:href="#p" stroke="#555761" stroke-linejoin="round"/>)~"), {64, 256, 1024}, {}},
         {"a fill given by a use", hairClosedTriangle("", R"~(<use xlink:href="#p" fill="#555761"/>)~"), {64, 256, 1024}, {}},
+        // A curve's end joined to a line at a corner, turned 120° by a hair of 3 % of the curve,
+        // under a stroke from half to 2.5 times the curve: alike while the stroke spans a few
+        // pixels (5.3 px at 256 px), unlike from 8 px (46 and 67 pixels visibly at 1,024 px).
+        {"a joined end turned by a hair under a stroke half its curve",
+         icon(R"~(<path d="M11 12.8L12 12C12.3 11.65 13.025 11.9835 13 12L13.9 11.1" fill="none" stroke="#000" stroke-width="0.5"/>)~"),
+         {64, 256}, {1024}},
+        {"a joined end turned by a hair under a stroke wider than its curve",
+         icon(R"~(<path d="M11.8 12.16L12 12C12.06 11.93 12.205 11.9967 12.2 12L12.38 11.82" fill="none" stroke="#000" stroke-width="0.5"/>)~"),
+         {64, 256}, {1024}},
         {"a thin line turned back within its vast miter limit",
          icon(R"~(<path d="M4 12L14 12L4.00066 11.88481" stroke-miterlimit="700" stroke="#000" stroke-width="0.1" fill="none"/>)~"),
          {16, 64}, {256, 1024}},

@@ -666,6 +666,9 @@ constexpr double kRoundCappedTurnedEndStrokePixels = 5, kRoundCappedTurnedBack =
 constexpr double kDashedTurnedEndStrokePixels = 20;
 // A quadratic's end of that band, turned 130° and more or less (as first measured).
 constexpr double kQuadraticEndStrokePixels[2] = {8, 16};
+// A joined end under a stroke over this share of its curve turns by a hair from some pixels
+// of stroke (below).
+constexpr double kWideJoinedEndShare = 0.3;
 // A hook (a capped end under a stroke far wider than its curve) turned this many degrees and
 // more parts once its stroke is some pixels wide (below): from 30 px turned 34° and more,
 // from this many pixels turned less.
@@ -697,6 +700,14 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
     // Otherwise a hair is short beside its own curve (a curve shorter than its hair, as
     // editors leave a bit of a curve, is stroked alike).
     if (hair <= span / 10) {
+        // A joined end of a curve far shorter than its stroke (under 1.4 times the width)
+        // turns its join otherwise only once the stroke spans some pixels: of 2,880 such ends
+        // (strokes of 0.7 to 4 times their curve, turned 55-175° by hairs of 0.3 to 8 % of it,
+        // mitred and bevelled, either way round) drawn under strokes of 4 to 16 px, none
+        // parted up to 6 px, the first from 8 px (the flag lk's emblem, stroked 0.95 to 2.5
+        // times its curves through a use, alike at 16 to 4,096 px).
+        if (!capped && !round && turn >= 55 && hair <= w / 10 && w > span * kWideJoinedEndShare)
+            return {false, kCurveEndStrokePixels};
         if (capped ? (round ? turn >= 170 && hair <= w * 0.7 && w >= span * 0.25
                             : turn >= 110 && hair <= w * 0.7 && w >= span * 0.2)
                    : (round ? turn >= 170 && hair <= w / 100 && w >= span * 0.4
