@@ -1042,6 +1042,17 @@ inline std::string hairClosedTriangle(const std::string& defs, const std::string
            held + "</defs>" + drawn + "</svg>";
 }
 
+// 64 curves 0.2 unit long on a grid 3 units apart, each joined at a corner to a line, its
+// end turned 120° by a hair of 3 % of it, stroked half a unit wide.
+inline std::string hairTurnedCorners()
+{
+    std::string d;
+    for (int i = 0; i < 8; ++i)
+        for (int j = 0; j < 8; ++j)
+            d += "M" + std::to_string(1 + 3 * i) + ".3 " + std::to_string(1 + 3 * j) + ".66l.2-.16c.06-.07.205-.0033.2 0l.18-.18";
+    return R"~(<path d=")~" + d + R"~(" fill="none" stroke="#000" stroke-width="0.5"/>)~";
+}
+
 inline std::vector<SizedStructureCase> sizedStructureCases()
 {
     const auto icon = structureIcon;
@@ -2181,15 +2192,15 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"round joins given by a use",
          hairClosedTriangle("", R"~(<use xlink:href="#p" stroke="#555761" stroke-linejoin="round"/>)~"), {64, 256, 1024}, {}},
         {"a fill given by a use", hairClosedTriangle("", R"~(<use xlink:href="#p" fill="#555761"/>)~"), {64, 256, 1024}, {}},
-        // A curve's end joined to a line at a corner, turned 120° by a hair of 3 % of the curve,
-        // under a stroke from half to 2.5 times the curve: alike while the stroke spans a few
-        // pixels (5.3 px at 256 px), unlike from 8 px (46 and 67 pixels visibly at 1,024 px).
-        {"a joined end turned by a hair under a stroke half its curve",
-         icon(R"~(<path d="M11 12.8L12 12C12.3 11.65 13.025 11.9835 13 12L13.9 11.1" fill="none" stroke="#000" stroke-width="0.5"/>)~"),
-         {64, 256}, {1024}},
-        {"a joined end turned by a hair under a stroke wider than its curve",
-         icon(R"~(<path d="M11.8 12.16L12 12C12.06 11.93 12.205 11.9967 12.2 12L12.38 11.82" fill="none" stroke="#000" stroke-width="0.5"/>)~"),
-         {64, 256}, {1024}},
+        // A curve's end turned 90° by a hair of 3 % of the curve under a stroke 1.5 times the
+        // curve, its neighbour leaving along the way the curve arrives: alike up to a 36-px
+        // stroke (the flag lk's emblem), with the web engine from 16 px.
+        {"a joined end turned by a hair whose neighbour follows the curve",
+         icon(R"~(<path d="M11.8 12.16l0.2 -0.16c0.06 -0.07 0.2027 -0.005367 0.2 0l0.268 0.134" fill="none" stroke="#000" stroke-width="0.3"/>)~"),
+         {64, 256, 1024}, {2048}},
+        // The same end turned 120° with its neighbour at a corner, 64 times: 64 pixels visibly
+        // at 64 px (a 1.3-px stroke), 320 at 256 px.
+        {"joined ends turned by a hair at corners", icon(hairTurnedCorners()), {}, {64, 256, 1024}},
         {"a thin line turned back within its vast miter limit",
          icon(R"~(<path d="M4 12L14 12L4.00066 11.88481" stroke-miterlimit="700" stroke="#000" stroke-width="0.1" fill="none"/>)~"),
          {16, 64}, {256, 1024}},

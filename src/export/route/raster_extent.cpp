@@ -666,9 +666,10 @@ constexpr double kRoundCappedTurnedEndStrokePixels = 5, kRoundCappedTurnedBack =
 constexpr double kDashedTurnedEndStrokePixels = 20;
 // A quadratic's end of that band, turned 130° and more or less (as first measured).
 constexpr double kQuadraticEndStrokePixels[2] = {8, 16};
-// A joined end under a stroke over this share of its curve turns by a hair from some pixels
-// of stroke (below).
-constexpr double kWideJoinedEndShare = 0.3;
+// A joined end under a stroke over this share of its curve, whose neighbour leaves along
+// the curve (within kFollowingJoinTurn of the way it arrives, and no farther from it than
+// from the hair), turns by a hair from this many pixels of stroke (below).
+constexpr double kWideJoinedEndShare = 0.3, kFollowingJoinTurn = 60, kFollowingJoinStrokePixels = 16;
 // A hook (a capped end under a stroke far wider than its curve) turned this many degrees and
 // more parts once its stroke is some pixels wide (below): from 30 px turned 34° and more,
 // from this many pixels turned less.
@@ -678,7 +679,9 @@ constexpr double kHookTurn = 28, kShallowHookStrokePixels = 100;
 // degrees from the way the curve arrives: where the engines part (tools/hair_band.cpp, both
 // engines drawing at 64 and 256 px; the bounds hold a margin over what was seen to part).
 // `span`: the distance between the curve's ends.
-Parting cubicEndParts(double hair, double turn, double span, bool capped, const StrokeEnds& stroke)
+// `following`: a joined end whose neighbour leaves along the curve rather than the hair.
+Parting cubicEndParts(double hair, double turn, double span, bool capped, const StrokeEnds& stroke,
+                      bool following = false)
 {
     const double w = stroke.width;
     if (!(hair > 0))
@@ -700,14 +703,16 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
     // Otherwise a hair is short beside its own curve (a curve shorter than its hair, as
     // editors leave a bit of a curve, is stroked alike).
     if (hair <= span / 10) {
-        // A joined end of a curve far shorter than its stroke (under 1.4 times the width)
-        // turns its join otherwise only once the stroke spans some pixels: of 2,880 such ends
-        // (strokes of 0.7 to 4 times their curve, turned 55-175° by hairs of 0.3 to 8 % of it,
-        // mitred and bevelled, either way round) drawn under strokes of 4 to 16 px, none
-        // parted up to 6 px, the first from 8 px (the flag lk's emblem, stroked 0.95 to 2.5
-        // times its curves through a use, alike at 16 to 4,096 px).
-        if (!capped && !round && turn >= 55 && hair <= w / 10 && w > span * kWideJoinedEndShare)
-            return {false, kCurveEndStrokePixels};
+        // A joined end under a stroke wide for its curve whose neighbour leaves along the
+        // curve, the hair a wobble of the way it runs, is stroked alike under strokes of some
+        // pixels: 64 such ends in one picture (strokes of 0.5 and 2.5 times their curve,
+        // turned 60-120° by a hair of 3 % of it, the neighbour along the curve or halfway to
+        // the hair) drawn alike under strokes of 2 to 16 px, one alone up to 36 px; the flag
+        // lk's emblem, stroked 0.64 to 2.5 times its curves through a use, alike at 16 to
+        // 4,096 px. A neighbour at a corner or along the hair parts (64 ends from 2 to 4 px),
+        // as in the band.
+        if (following && !capped && !round && turn >= 55 && hair <= w / 10 && w > span * kWideJoinedEndShare)
+            return {false, kFollowingJoinStrokePixels};
         if (capped ? (round ? turn >= 170 && hair <= w * 0.7 && w >= span * 0.25
                             : turn >= 110 && hair <= w * 0.7 && w >= span * 0.2)
                    : (round ? turn >= 170 && hair <= w / 100 && w >= span * 0.4
@@ -806,6 +811,39 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
     bool closed = false;
     // A subpath all of whose segments come back to where they start, with a curve among
     // them that goes out: the canvas strokes its loop, librsvg (almost) nothing.
+    // The way the subpath runs as it leaves the point its k-th segment starts at (past its
+    // last segment: the close), and as it arrives there; 0 0 where unknown.
+    // (A smooth cubic's first control point and an arc's way are not told: unknown.)
+    const auto startWay = [](const PathSegment& t) -> std::array<double, 2> {
+        if (t.command == 'S' || t.command == 'A')
+            return {};
+        for (int c = 0; c < t.controls; ++c)
+            if (t.control[2 * c] != t.fromX || t.control[2 * c + 1] != t.fromY)
+                return {t.control[2 * c] - t.fromX, t.control[2 * c + 1] - t.fromY};
+        return {t.x - t.fromX, t.y - t.fromY};
+    };
+    const auto endWay = [](const PathSegment& t) -> std::array<double, 2> {
+        if (t.command == 'A')
+            return {};
+        for (int c = t.controls - 1; c >= 0; --c)
+            if (t.control[2 * c] != t.x || t.control[2 * c + 1] != t.y)
+                return {t.x - t.control[2 * c], t.y - t.control[2 * c + 1]};
+        return {t.x - t.fromX, t.y - t.fromY};
+    };
+    const auto leaving = [&](std::size_t k) -> std::array<double, 2> {
+        if (k < subpath.size())
+            return startWay(subpath[k]);
+        const PathSegment& last = subpath.back();
+        const std::array<double, 2> close{subpath.front().fromX - last.x, subpath.front().fromY - last.y};
+        return close[0] != 0 || close[1] != 0 ? close : startWay(subpath.front());
+    };
+    const auto arriving = [&](std::size_t k) -> std::array<double, 2> {
+        if (k > 0)
+            return endWay(subpath[k - 1]);
+        const PathSegment& last = subpath.back();
+        const std::array<double, 2> close{subpath.front().fromX - last.x, subpath.front().fromY - last.y};
+        return close[0] != 0 || close[1] != 0 ? close : endWay(last);
+    };
     const auto judgeSubpath = [&] {
         bool returning = !subpath.empty(), loops = false;
         for (std::size_t k = 0; k < subpath.size(); ++k) {
@@ -862,12 +900,28 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
                 if (parting.fromPixels > 0)
                     out.noteParting(stroke.width, parting.fromPixels);
             };
-            note(cubicEndParts(endHair, endTurn, span, endCapped, stroke));
+            // Whether the neighbour joined at an end leaves along the curve (`along`, the way it
+            // runs past the hair) rather than along the hair.
+            const auto following = [](std::array<double, 2> neighbour, double alongX, double alongY, double hairX,
+                                      double hairY) {
+                if (neighbour[0] == 0 && neighbour[1] == 0)
+                    return false;
+                const double turnAlong = turnBetween(alongX, alongY, neighbour[0], neighbour[1]);
+                return turnAlong <= kFollowingJoinTurn &&
+                       turnAlong <= turnBetween(hairX, hairY, neighbour[0], neighbour[1]) + 1e-9;
+            };
+            const std::array<double, 2> next = endCapped ? std::array<double, 2>{} : leaving(k + 1);
+            note(cubicEndParts(endHair, endTurn, span, endCapped, stroke,
+                               following(next, lastX - beforeX, lastY - beforeY, s.x - lastX, s.y - lastY)));
             if (s.command == 'C') {
                 const bool same = s.control[2] == firstX && s.control[3] == firstY;
                 const double afterX = same ? s.x : s.control[2], afterY = same ? s.y : s.control[3];
                 const double startTurn = turnBetween(firstX - s.fromX, firstY - s.fromY, afterX - firstX, afterY - firstY);
-                note(cubicEndParts(startHair, startTurn, span, startCapped, stroke));
+                // (The neighbour before, run backwards.)
+                std::array<double, 2> before = startCapped ? std::array<double, 2>{} : arriving(k);
+                before = {-before[0], -before[1]};
+                note(cubicEndParts(startHair, startTurn, span, startCapped, stroke,
+                                   following(before, firstX - afterX, firstY - afterY, s.fromX - firstX, s.fromY - firstY)));
             }
         }
         out.unsure = out.unsure || (returning && loops);
