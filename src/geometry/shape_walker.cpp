@@ -1396,6 +1396,9 @@ void walkWith(const SVGElement& element, const InheritedStyle& inherited, const 
         makeFinite(shape);
         shape.unevenStrokeScale = scalesUnevenly(transform);
         shape.rectangle = dashes && ownRectangle;
+        if (shape.rectangle && !(transform.b == 0 && transform.c == 0 && std::fabs(transform.a) == std::fabs(transform.d)) &&
+            scale > 0)
+            shape.rectangleAxes = {transform.a / scale, transform.b / scale, transform.c / scale, transform.d / scale, 0, 0};
         into.push_back(std::move(shape));
     };
 
