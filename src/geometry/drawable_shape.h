@@ -104,7 +104,7 @@ struct DrawableShape {
     // units) onto root space. Its dashes fall along its own sides there, as a browser dashes
     // it before the transform; no renderer given the outline in root space would. Identity
     // for any other outline.
-    Affine2D rectangleAxes;
+    Affine2D rectangleAxes{};
     bool operator==(const DrawableShape&) const = default;
 };
 

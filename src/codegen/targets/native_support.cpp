@@ -247,10 +247,10 @@ std::optional<std::vector<PathCommand>> placedDashes(const DrawableShape& shape,
                                                      double offset, std::size_t maxCommands)
 {
     const Affine2D& m = shape.rectangleAxes;
-    if (m.isIdentity())
-        return DashPattern::dashed(shape.commands, pattern, offset, maxCommands, shape.rectangle);
-    // The determinant is ±1: the inverse is the adjugate, up to its sign.
+    // The determinant is ±1 (but for rounding): the inverse is the adjugate over it.
     const double det = m.a * m.d - m.b * m.c;
+    if (m.isIdentity() || !std::isnormal(det))
+        return DashPattern::dashed(shape.commands, pattern, offset, maxCommands, shape.rectangle);
     const Affine2D back{m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
     auto dashes = DashPattern::dashed(back.apply(shape.commands), pattern, offset, maxCommands, shape.rectangle);
     if (dashes)
