@@ -927,6 +927,17 @@ bool scalesUnevenly(const Affine2D& t)
     return std::abs(xx - yy) > tolerance || std::abs(xy) > tolerance;
 }
 
+// The map of a rectangle's own axes onto root space, in root units (`scale` is the
+// transform's geometric mean scale): see DrawableShape::rectangleAxes. The identity where the
+// transform only moves, mirrors and scales evenly, which leaves it a rectangle along the axes.
+Affine2D rectangleAxes(const Affine2D& t, double scale)
+{
+    const bool even = t.b == 0 && t.c == 0 && std::fabs(t.a) == std::fabs(t.d);
+    if (even || !(scale > 0) || !std::isfinite(scale))
+        return {};
+    return {t.a / scale, t.b / scale, t.c / scale, t.d / scale, 0, 0};
+}
+
 // The paint as drawn on an outline mapped by `transform` into root space: a gradient's
 // bounding box (of the element's own outline) and the element's transform are folded
 // into its gradient transform, so it is in root user space like the outline.
@@ -1396,6 +1407,8 @@ void walkWith(const SVGElement& element, const InheritedStyle& inherited, const 
         makeFinite(shape);
         shape.unevenStrokeScale = scalesUnevenly(transform);
         shape.rectangle = dashes && ownRectangle;
+        if (shape.rectangle)
+            shape.rectangleAxes = rectangleAxes(transform, scale);
         into.push_back(std::move(shape));
     };
 

@@ -60,6 +60,18 @@ inline const std::vector<EditorFixedCase>& editorFixedCases()
         {"dashed-rectangle-running-on-to-its-start",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-1-1 49 49"><style>#r { stroke:#7744aa; } #g .c7 { stroke-dasharray:6 3 !important; }</style><g id="g"><rect id="r" width="22.759" height="23.69" class="c3 c7" style="stroke-width:3"/></g></svg>)~",
          "the judge's hunt (seed 9402, document 365): the last dash of a rectangle runs on into the first, which a browser keeps apart"},
+        {"dashed-rectangles-running-on-joined-at-their-start",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 30"><rect x="5" y="5" width="19" height="17" fill="none" stroke="#c33" stroke-width="2.5" stroke-dasharray="5 2.5"/><path d="M28 6H46V24H28Z" fill="none" stroke="#36c" stroke-width="2" stroke-dasharray="2 6 16 6"/></svg>)~",
+         "rectangles whose last dash runs on into the first: a browser keeps the two apart, yet draws the start's join when its length and the first dash's end in a dash"},
+        {"dashed-rectangle-turned",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 30 30"><rect x="5" y="5" width="20" height="20" transform="rotate(30 15 15)" fill="none" stroke="#36c" stroke-width="3" stroke-dasharray="6 3"/></svg>)~",
+         "a rectangle turned by its own transform, written turned in root space, was no rectangle to a browser"},
+        {"dashed-rectangle-skewed",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 30"><rect x="4" y="5" width="24" height="20" transform="skewX(-12)translate(5 0)" fill="#fc6" stroke="#36c" stroke-width="1.5" stroke-dasharray="5 2"/></svg>)~",
+         "a skewed rectangle: its dashes fall along its own sides' lengths, not the skewed ones"},
+        {"dashed-rectangle-in-a-turned-group",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 40"><g transform="matrix(.94 -.342 .342 .94 -5.6 8)"><path d="M10 10V30H32V10Z" fill="none" stroke="#c33" stroke-width="3" stroke-dasharray="6 3" stroke-linejoin="round"/></g></svg>)~",
+         "a rectangle drawn the other way round in a turned group, its last dash running on into its first"},
     };
     return cases;
 }

@@ -7,6 +7,7 @@
 #include "geometry/gradient_resolver.h"
 #include "geometry/path_data.h"
 #include "codegen/targets/accessibility.h"
+#include "codegen/targets/native_support.h"
 #include "codegen/targets/shape_attributes.h"
 #include "codegen/targets/web_support.h"
 
@@ -188,7 +189,9 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
 {
     const std::string& N = identifier;
     const auto walk = WebSupport::jobShapes(job);
-    const std::vector<DrawableShape>& shapes = walk->shapes;
+    // A turned rectangle's dashes as geometry: its renderer would dash it as no rectangle.
+    const auto split = NativeSupport::withTurnedRectanglesDashed(walk->shapes);
+    const std::vector<DrawableShape>& shapes = split ? *split : walk->shapes;
     if (unevenStroke)
         *unevenStroke = WebSupport::drawsUnevenStroke(shapes);
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
