@@ -60,6 +60,9 @@ inline const std::vector<EditorFixedCase>& editorFixedCases()
         {"dashed-rectangle-running-on-to-its-start",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="-1-1 49 49"><style>#r { stroke:#7744aa; } #g .c7 { stroke-dasharray:6 3 !important; }</style><g id="g"><rect id="r" width="22.759" height="23.69" class="c3 c7" style="stroke-width:3"/></g></svg>)~",
          "the judge's hunt (seed 9402, document 365): the last dash of a rectangle runs on into the first, which a browser keeps apart"},
+        {"path-data-ending-in-an-error",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2 2H14L14 14 8C2 14 2 8 2 2Z" fill="#3366cc"/><path d="m8 9 4c-2 1 0-8 0-10z" stroke="#cc3333"/></svg>)~",
+         "the judge's hunt (seed 9403, documents 69 and 89): a browser draws path data up to its first error, nothing after"},
     };
     return cases;
 }
