@@ -63,6 +63,9 @@ inline const std::vector<EditorFixedCase>& editorFixedCases()
         {"path-data-ending-in-an-error",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2 2H14L14 14 8C2 14 2 8 2 2Z" fill="#3366cc"/><path d="m8 9 4c-2 1 0-8 0-10z" stroke="#cc3333"/></svg>)~",
          "the judge's hunt (seed 9403, documents 69 and 89): a browser draws path data up to its first error, nothing after"},
+        {"user-space-gradients-by-percentage",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><radialGradient id="r" gradientUnits="userSpaceOnUse"><stop offset=".5" stop-color="#3366cc"/><stop offset="1" stop-color="#ffcc00"/></radialGradient><linearGradient id="l" gradientUnits="userSpaceOnUse" x1="25%" x2="75%"><stop stop-color="#cc3333"/><stop offset="1" stop-color="#33aa55"/></linearGradient><rect width="16" height="9" fill="url(#r)"/><rect y="10" width="16" height="6" fill="url(#l)"/></svg>)~",
+         "the judge's hunt (seed 9402, document 82): a user-space gradient's percentages, given or by default, are of the viewport"},
     };
     return cases;
 }

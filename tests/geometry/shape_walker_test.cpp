@@ -449,7 +449,8 @@ TEST(ShapeWalker, Gradients)
     ASSERT_EQ(shapes[0].fill.kind, Paint::Kind::linearGradient);
     const LinearGradient& g = shapes[0].fill.linear;
     EXPECT_EQ(g.x1, 0.7);
-    EXPECT_EQ(g.x2, 1);
+    // A percentage in user space is of the viewport: a page's 300 px across here.
+    EXPECT_EQ(g.x2, 300);
     EXPECT_TRUE(g.inUserSpace);
     EXPECT_EQ(g.gradientTransform, Affine2D::scale(2, 2));
     ASSERT_EQ(g.stops.size(), 3u);
