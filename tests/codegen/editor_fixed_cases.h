@@ -66,6 +66,9 @@ inline const std::vector<EditorFixedCase>& editorFixedCases()
         {"user-space-gradients-by-percentage",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><radialGradient id="r" gradientUnits="userSpaceOnUse"><stop offset=".5" stop-color="#3366cc"/><stop offset="1" stop-color="#ffcc00"/></radialGradient><linearGradient id="l" gradientUnits="userSpaceOnUse" x1="25%" x2="75%"><stop stop-color="#cc3333"/><stop offset="1" stop-color="#33aa55"/></linearGradient><rect width="16" height="9" fill="url(#r)"/><rect y="10" width="16" height="6" fill="url(#l)"/></svg>)~",
          "the judge's hunt (seed 9402, document 82): a user-space gradient's percentages, given or by default, are of the viewport"},
+        {"closing-piece-of-a-rounding-error",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><path d="m8.703299 4.087264c-1.366455 1.889673-4.099364 5.669018-5.465818 7.558691-.980903.279362-2.94271.838087-3.923614 1.11745-1.189646-.873597-3.568939-2.620792-4.758586-3.494389.564732-1.799311 1.694195-5.397932 2.258927-7.197243 2.023554-.895246 6.070662-2.685738 8.094216-3.580983.948719 1.399119 2.846156 4.197356 3.794875 5.596474z" stroke="#3daee9"/></svg>)~",
+         "the judge's hunt (seeds 9403 and 9503): relative steps back to the start leave a closing piece of a rounding error, which turns no corner"},
     };
     return cases;
 }
