@@ -69,6 +69,9 @@ inline const std::vector<EditorFixedCase>& editorFixedCases()
         {"closing-piece-of-a-rounding-error",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><path d="m8.703299 4.087264c-1.366455 1.889673-4.099364 5.669018-5.465818 7.558691-.980903.279362-2.94271.838087-3.923614 1.11745-1.189646-.873597-3.568939-2.620792-4.758586-3.494389.564732-1.799311 1.694195-5.397932 2.258927-7.197243 2.023554-.895246 6.070662-2.685738 8.094216-3.580983.948719 1.399119 2.846156 4.197356 3.794875 5.596474z" stroke="#3daee9"/></svg>)~",
          "the judge's hunt (seeds 9403 and 9503): relative steps back to the start leave a closing piece of a rounding error, which turns no corner"},
+        {"far-gradients-under-matrices",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><radialGradient id="f" cx="955" cy="622" r="20" gradientUnits="userSpaceOnUse" gradientTransform="matrix(.3586842 .5270754 -.2635377 .1793421 -166.6229616 -602.9077932)"><stop offset="0" stop-color="#fdd835"/><stop offset=".5" stop-color="#e53935"/><stop offset=".5" stop-color="#1e88e5"/></radialGradient><radialGradient id="g" cx="955" cy="622" r="3" gradientUnits="userSpaceOnUse" gradientTransform="translate(12 18) rotate(30) scale(3 1.5) translate(-955 -622)"><stop offset="0" stop-color="#fdd835"/><stop offset=".5" stop-color="#e53935"/><stop offset="1" stop-color="#1e88e5"/></radialGradient><rect x="2" y="2" width="20" height="12" fill="url(#f)"/><rect x="2" y="15" width="20" height="8" fill="url(#g)"/></svg>)~",
+         "the judge's hunt (seeds 9402, 9504 and 9505): elliptical gradients whose own coordinates lie far off, their matrices written rounded"},
     };
     return cases;
 }
