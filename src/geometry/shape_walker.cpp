@@ -1285,11 +1285,16 @@ GradientRegistry gradientsOf(const SVGElement& root, const StyleCascade& cascade
                                spread};
         } else {
             const double cx = coordinate(*e, ref, "cx", 0.5, across), cy = coordinate(*e, ref, "cy", 0.5, down);
+            // The focus is inherited as the centre is; unset along the reference, it is the centre.
+            const auto focus = [ref, at = e](std::string_view name, double whole) {
+                auto v = coordinate(at, name, whole);
+                return v ? v : coordinate(ref, name, whole);
+            };
             registry.radial[id] = RadialGradient{cx,
                                                  cy,
                                                  coordinate(*e, ref, "r", 0.5, diagonal),
-                                                 coordinate(e, "fx", across).value_or(cx),
-                                                 coordinate(e, "fy", down).value_or(cy),
+                                                 focus("fx", across).value_or(cx),
+                                                 focus("fy", down).value_or(cy),
                                                  std::move(stops),
                                                  userSpace,
                                                  transform,

@@ -464,7 +464,8 @@ TEST(ShapeWalker, Gradients)
     EXPECT_EQ(r.cx, 0.2);
     EXPECT_EQ(r.cy, 0.1);
     EXPECT_EQ(r.r, 0.4);
-    EXPECT_EQ(r.fx, 0.2);
+    // The focus is inherited along the reference as the centre is; unset, it is the centre.
+    EXPECT_EQ(r.fx, 0.9);
     EXPECT_EQ(r.fy, 0.1);
     // Bounding-box units are carried in user space: the 10 by 10 box becomes the transform.
     EXPECT_TRUE(r.inUserSpace);
