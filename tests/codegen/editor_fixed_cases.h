@@ -72,6 +72,18 @@ inline const std::vector<EditorFixedCase>& editorFixedCases()
         {"dashed-rectangle-in-a-turned-group",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 40 40"><g transform="matrix(.94 -.342 .342 .94 -5.6 8)"><path d="M10 10V30H32V10Z" fill="none" stroke="#c33" stroke-width="3" stroke-dasharray="6 3" stroke-linejoin="round"/></g></svg>)~",
          "a rectangle drawn the other way round in a turned group, its last dash running on into its first"},
+        {"path-data-ending-in-an-error",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><path d="M2 2H14L14 14 8C2 14 2 8 2 2Z" fill="#3366cc"/><path d="m8 9 4c-2 1 0-8 0-10z" stroke="#cc3333"/></svg>)~",
+         "the judge's hunt (seed 9403, documents 69 and 89): a browser draws path data up to its first error, nothing after"},
+        {"user-space-gradients-by-percentage",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16"><radialGradient id="r" gradientUnits="userSpaceOnUse"><stop offset=".5" stop-color="#3366cc"/><stop offset="1" stop-color="#ffcc00"/></radialGradient><linearGradient id="l" gradientUnits="userSpaceOnUse" x1="25%" x2="75%"><stop stop-color="#cc3333"/><stop offset="1" stop-color="#33aa55"/></linearGradient><rect width="16" height="9" fill="url(#r)"/><rect y="10" width="16" height="6" fill="url(#l)"/></svg>)~",
+         "the judge's hunt (seed 9402, document 82): a user-space gradient's percentages, given or by default, are of the viewport"},
+        {"closing-piece-of-a-rounding-error",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><path d="m8.703299 4.087264c-1.366455 1.889673-4.099364 5.669018-5.465818 7.558691-.980903.279362-2.94271.838087-3.923614 1.11745-1.189646-.873597-3.568939-2.620792-4.758586-3.494389.564732-1.799311 1.694195-5.397932 2.258927-7.197243 2.023554-.895246 6.070662-2.685738 8.094216-3.580983.948719 1.399119 2.846156 4.197356 3.794875 5.596474z" stroke="#3daee9"/></svg>)~",
+         "the judge's hunt (seeds 9403 and 9503): relative steps back to the start leave a closing piece of a rounding error, which turns no corner"},
+        {"far-gradients-under-matrices",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><radialGradient id="f" cx="955" cy="622" r="20" gradientUnits="userSpaceOnUse" gradientTransform="matrix(.3586842 .5270754 -.2635377 .1793421 -166.6229616 -602.9077932)"><stop offset="0" stop-color="#fdd835"/><stop offset=".5" stop-color="#e53935"/><stop offset=".5" stop-color="#1e88e5"/></radialGradient><radialGradient id="g" cx="955" cy="622" r="3" gradientUnits="userSpaceOnUse" gradientTransform="translate(12 18) rotate(30) scale(3 1.5) translate(-955 -622)"><stop offset="0" stop-color="#fdd835"/><stop offset=".5" stop-color="#e53935"/><stop offset="1" stop-color="#1e88e5"/></radialGradient><rect x="2" y="2" width="20" height="12" fill="url(#f)"/><rect x="2" y="15" width="20" height="8" fill="url(#g)"/></svg>)~",
+         "the judge's hunt (seeds 9402, 9504 and 9505): elliptical gradients whose own coordinates lie far off, their matrices written rounded"},
     };
     return cases;
 }

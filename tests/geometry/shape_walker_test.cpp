@@ -449,7 +449,8 @@ TEST(ShapeWalker, Gradients)
     ASSERT_EQ(shapes[0].fill.kind, Paint::Kind::linearGradient);
     const LinearGradient& g = shapes[0].fill.linear;
     EXPECT_EQ(g.x1, 0.7);
-    EXPECT_EQ(g.x2, 1);
+    // A percentage in user space is of the viewport: a page's 300 px across here.
+    EXPECT_EQ(g.x2, 300);
     EXPECT_TRUE(g.inUserSpace);
     EXPECT_EQ(g.gradientTransform, Affine2D::scale(2, 2));
     ASSERT_EQ(g.stops.size(), 3u);
@@ -463,7 +464,8 @@ TEST(ShapeWalker, Gradients)
     EXPECT_EQ(r.cx, 0.2);
     EXPECT_EQ(r.cy, 0.1);
     EXPECT_EQ(r.r, 0.4);
-    EXPECT_EQ(r.fx, 0.2);
+    // The focus is inherited along the reference as the centre is; unset, it is the centre.
+    EXPECT_EQ(r.fx, 0.9);
     EXPECT_EQ(r.fy, 0.1);
     // Bounding-box units are carried in user space: the 10 by 10 box becomes the transform.
     EXPECT_TRUE(r.inUserSpace);

@@ -321,6 +321,11 @@ TEST(StrokeOutline, FillsWhatTheStrokeDraws)
          "stroke-width='4'", {4, LineCap::butt, LineJoin::miter, 4}},
         {"M3 20L6 4L9 20L12 4L15 20L18 4L21 20", "stroke-width='2' stroke-miterlimit='10'",
          {2, LineCap::butt, LineJoin::miter, 10}},
+        // Relative steps that return to the start but for a rounding error: the closing
+        // piece of no length turns nothing.
+        {"m14.703299 8.087264 l-5.465818 7.558691 -3.923614 1.11745 -4.758586-3.494389 2.258927-7.197243 "
+         "8.094216-3.580983 3.794875 5.596474z",
+         "stroke-width='2'", {2, LineCap::butt, LineJoin::miter, 4}},
         // Subpaths of no length draw their caps alone.
         {"M12 12Z M6 6L6 6", "stroke-width='4' stroke-linecap='round'", {4, LineCap::round, LineJoin::miter, 4}},
         {"M12 12L12 12", "stroke-width='4' stroke-linecap='square'", {4, LineCap::square, LineJoin::miter, 4}},

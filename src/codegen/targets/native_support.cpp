@@ -174,11 +174,7 @@ std::optional<GradientUnderMatrix> gradientUnderMatrix(const Paint& paint, const
 
 std::string exactNumber(double value)
 {
-    if (!std::isfinite(value) || value == 0)
-        return "0";
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return WebSupport::exactNumber(value);
 }
 
 bool fills(const DrawableShape& shape)

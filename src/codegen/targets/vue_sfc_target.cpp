@@ -124,18 +124,19 @@ VueSFCTarget::vueGradient(const Paint& paint, const DrawableShape& shape, const 
                           const CodegenOptions& options, const std::map<std::string, std::string>& tokenIds)
 {
     const auto userSpace = WebSupport::userSpaceGradient(paint, shape);
+    const auto n = [&](double v) { return userSpace.written(v); };
     const std::string& units = userSpace.tagEnd;
     if (paint.kind == Paint::Kind::linearGradient) {
         const ResolvedLinear& g = userSpace.linear;
-        std::string text = "      <linearGradient :id=\"" + idExpression(id) + "\" x1=\"" + number(g.x1) + "\" y1=\"" + number(g.y1) +
-                           "\" x2=\"" + number(g.x2) + "\" y2=\"" + number(g.y2) + units +
+        std::string text = "      <linearGradient :id=\"" + idExpression(id) + "\" x1=\"" + n(g.x1) + "\" y1=\"" + n(g.y1) +
+                           "\" x2=\"" + n(g.x2) + "\" y2=\"" + n(g.y2) + units +
                            stopLines(paint.linear.stops, options, tokenIds) + "\n      </linearGradient>";
         return std::make_pair(id, std::move(text));
     }
     if (paint.kind == Paint::Kind::radialGradient) {
         const ResolvedRadial& g = userSpace.radial;
-        std::string text = "      <radialGradient :id=\"" + idExpression(id) + "\" cx=\"" + number(g.cx) + "\" cy=\"" + number(g.cy) +
-                           "\" r=\"" + number(g.r) + "\" fx=\"" + number(g.fx) + "\" fy=\"" + number(g.fy) + units +
+        std::string text = "      <radialGradient :id=\"" + idExpression(id) + "\" cx=\"" + n(g.cx) + "\" cy=\"" + n(g.cy) +
+                           "\" r=\"" + n(g.r) + "\" fx=\"" + n(g.fx) + "\" fy=\"" + n(g.fy) + units +
                            stopLines(paint.radial.stops, options, tokenIds) + "\n      </radialGradient>";
         return std::make_pair(id, std::move(text));
     }
