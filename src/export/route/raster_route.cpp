@@ -4,6 +4,7 @@
 #include "document/svg_parser.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_clipped_edges.h"
 #include "export/route/raster_closing_joins.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_stripe_gaps.h"
@@ -1224,7 +1225,8 @@ public:
                 for (const AxisBox& box : axisBoxes(element, own.ctm))
                     noteEdgeLayers(edgeLayers_, box, *doc_.rootBox, *colour, own.clippedGroup, own.clipBox);
                 if (const auto outline = strokeOutline(element))
-                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour, own.clippedGroup);
+                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour, own.clippedGroup,
+                                   own.clipBox);
             }
         // Found by judging real files (raster_light_rims.h): a hairline outline on a light fill a little wider, over darker paint.
         if (own.filled && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn && !own.hidden &&
@@ -3917,6 +3919,9 @@ bool RasterRoute::nativeAt(int width, int height) const
         return false;
     // Found by judging real files (raster_letterbox_edges.h): layers along an edge left an eighth of a row.
     if (sized && letterboxEdgesPart(edgeLayers, userWidth, userHeight, width, height))
+        return false;
+    // Found by judging real files (raster_clipped_edges.h): layers clipped on a letterboxed edge.
+    if (sized && clippedEdgeRowsPart(edgeLayers, userWidth, userHeight, width, height))
         return false;
     // Found by judging real files (raster_light_rims.h): a light rim between a hairline outline and darker paint.
     for (const ScaleBand& band : lightRims)
