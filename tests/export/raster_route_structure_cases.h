@@ -1923,9 +1923,12 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         // librsvg covers that row, clip and all, to a 15th of it (2/15 at 255 px, 3/15 at 263
         // and 1,023 px), the page hardly: 29 and 130 pixels off at 263 and 1,023 px, none at
         // 255 px. The same boxes unclipped are alike (the page covers the row by a quarter).
+        // Its field and clip end together 0.003 unit above the bottom edge, where the page
+        // covers the row by the cube of its samples' share under the clip: 68 and 308 pixels
+        // off at 292 and 1,197 px.
         {"flag-icons' ax, its clip and field a hair past the letterboxed top",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><defs><clipPath id="ax-a"><path fill-opacity=".7" d="M106.3 0h1133.3v850H106.3z"/></clipPath></defs><g clip-path="url(#ax-a)" transform="matrix(.56472 0 0 .56482 -60 -.1)"><path fill="#0053a5" d="M0 0h1300v850H0z"/><g fill="#ffce00"><path d="M400 0h250v850H400z"/><path d="M0 300h1300v250H0z"/></g><g fill="#d21034"><path d="M475 0h100v850H475z"/><path d="M0 375h1300v100H0z"/></g></g></svg>)~",
-         {64, 255, 256, 1024}, {263, 1023}},
+         {64, 255, 256, 1024}, {263, 292, 1023, 1197}},
         {"a field and a stripe a hair past the letterboxed top, unclipped",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#0053a5" d="M0-.1h640v480.1H0z"/><path fill="#ffce00" d="M166-.1h141v480.1H166z"/></svg>)~",
          {64, 255, 256, 263, 1023, 1024}, {}},

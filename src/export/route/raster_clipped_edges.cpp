@@ -13,10 +13,11 @@ constexpr double kChannel = 32, kPixels = 20;
 // How near the clip's side must lie to the edge (root units).
 constexpr double kOnEdge = 1e-6;
 
-// The share of the edge's row the page covers with a layer whose paint and clip both end
-// there: its rows of samples lie at odd eighths of the pixel; the share the paint holds, cubed
-// (flag-icons' is: 107, 32 and 4 of 255 with three, two and one).
-double pageClippedCover(double share, bool far)
+// The share of the edge's row the page covers with a layer ending there: its rows of samples
+// lie at odd eighths of the pixel, and it covers the share of them the paint holds; under a
+// clip ending there too, that share cubed (flag-icons' is: 107, 32 and 4 of 255 with three,
+// two and one).
+double pageCover(double share, bool far, bool clippedThere)
 {
     int samples = 0;
     for (int i = 0; i < 4; ++i) {
@@ -24,7 +25,7 @@ double pageClippedCover(double share, bool far)
         samples += far ? (at <= share + 1e-9 ? 1 : 0) : (at > 1 - share + 1e-9 ? 1 : 0);
     }
     const double held = samples / 4.0;
-    return held * held * held;
+    return clippedThere ? held * held * held : held;
 }
 
 } // namespace
@@ -42,7 +43,6 @@ bool clippedEdgeRowsPart(const std::vector<EdgeLayer>& layers, double userWidth,
     double off = 0;
     for (int edge = 0; edge < 2; ++edge) {
         const bool far = edge == 1;
-        const double librsvg = librsvgClippedCover(margin, 0, far), page = pageClippedCover(share, far);
         std::vector<double> cuts;
         for (const EdgeLayer& l : layers)
             if (l.edge == edge) {
@@ -67,10 +67,17 @@ bool clippedEdgeRowsPart(const std::vector<EdgeLayer>& layers, double userWidth,
             std::array<double, 3> ours{255, 255, 255}, theirs{255, 255, 255};
             const EdgeLayer* last = nullptr;
             int stacked = 0;
-            bool onEdge = true;
+            // (A layer clipped otherwise, or by a clip not known, is not measured.)
+            bool known = true, clippedThere = false;
             for (const EdgeLayer& l : layers)
                 if (l.edge == edge && l.from <= from && l.to >= to) {
-                    onEdge = onEdge && l.clipPast && std::abs(*l.clipPast) <= kOnEdge;
+                    // (Its side a hair inside the edge holds that much less of the row.)
+                    const double inset = l.inset * scale, held = share - inset;
+                    const bool there = l.clipped && l.clipPast && std::abs(*l.clipPast + l.inset) <= kOnEdge;
+                    known = known && (!l.clipped || there);
+                    clippedThere = clippedThere || there;
+                    const double librsvg = held > 0 ? librsvgClippedCover(margin, -inset, far) : 0;
+                    const double page = held > 0 ? pageCover(held, far, there) : 0;
                     for (int c = 0; c < 3; ++c) {
                         ours[c] += librsvg * (l.colour[c] - ours[c]);
                         theirs[c] += page * (l.colour[c] - theirs[c]);
@@ -80,7 +87,7 @@ bool clippedEdgeRowsPart(const std::vector<EdgeLayer>& layers, double userWidth,
                 }
             // The row beyond is the paper in both, the next row inside the top layer's colour.
             bool parts = false;
-            for (int c = 0; c < 3 && stacked >= 2 && onEdge; ++c) {
+            for (int c = 0; c < 3 && stacked >= 2 && known && clippedThere; ++c) {
                 const double below = last->colour[c];
                 parts = parts || ours[c] < std::min(theirs[c], below) - kChannel ||
                         theirs[c] < std::min(ours[c], below) - kChannel;

@@ -143,7 +143,7 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& 
         };
         // A piece from a to b along an edge, with the points beside its ends as (along, into).
         const auto add = [&](int edge, double a, double b, double low, double high, const Point& beforeA,
-                             const Point& afterB) {
+                             const Point& afterB, double inset) {
             const double from = std::max(std::min(a, b), low), to = std::min(std::max(a, b), high);
             if (!(from < to) || layers.size() >= kEdgeLayers)
                 return;
@@ -151,7 +151,7 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& 
             const Point& atTo = a < b ? afterB : beforeA;
             layers.push_back({edge, from, to, colour, clipped, from == std::min(a, b) ? shrink(from, true, atFrom) : 0,
                               to == std::max(a, b) ? shrink(to, false, atTo) : 0, 0,
-                              clipped ? clipPastEdge(clip, box, edge) : std::nullopt});
+                              clipped ? clipPastEdge(clip, box, edge) : std::nullopt, inset});
         };
         // A point as (along, into) for each edge.
         const auto along = [&](int edge, const Point& q) -> Point {
@@ -173,14 +173,16 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& 
             const double x1 = ctm[0] * p.x1 + ctm[4], y1 = ctm[3] * p.y1 + ctm[5];
             const double dx = (x1 - x0) * winding, dy = (y1 - y0) * winding;
             const Point in = before(j), out = after(j);
-            if (y0 == top && y1 == top && dx > 0)
-                add(0, x0, x1, left, right, along(0, in), along(0, out));
-            if (y0 == bottom && y1 == bottom && dx < 0)
-                add(1, x0, x1, left, right, along(1, in), along(1, out));
-            if (x0 == left && x1 == left && dy < 0)
-                add(2, y0, y1, top, bottom, along(2, in), along(2, out));
-            if (x0 == right && x1 == right && dy > 0)
-                add(3, y0, y1, top, bottom, along(3, in), along(3, out));
+            // (On the edge, or a hair inside it.)
+            const auto inside = [](double at) { return at >= 0 && at <= kEdgeInset; };
+            if (y0 == y1 && inside(y0 - top) && dx > 0)
+                add(0, x0, x1, left, right, along(0, in), along(0, out), y0 - top);
+            if (y0 == y1 && inside(bottom - y0) && dx < 0)
+                add(1, x0, x1, left, right, along(1, in), along(1, out), bottom - y0);
+            if (x0 == x1 && inside(x0 - left) && dy < 0)
+                add(2, y0, y1, top, bottom, along(2, in), along(2, out), x0 - left);
+            if (x0 == x1 && inside(right - x0) && dy > 0)
+                add(3, y0, y1, top, bottom, along(3, in), along(3, out), right - x0);
         }
     }
 }
@@ -205,7 +207,7 @@ bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, 
         for (int edge = 2 * axis; edge < 2 * axis + 2; ++edge) {
             std::vector<double> cuts;
             for (const EdgeLayer& l : layers)
-                if (l.edge == edge) {
+                if (l.edge == edge && l.inset == 0) {
                     cuts.push_back(l.from);
                     cuts.push_back(l.to);
                 }
@@ -242,7 +244,7 @@ bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, 
                 int stacked = 0;
                 bool allClipped = true;
                 for (const EdgeLayer& l : layers)
-                    if (l.edge == edge && l.from <= from && l.to >= to) {
+                    if (l.edge == edge && l.inset == 0 && l.from <= from && l.to >= to) {
                         const double cover = l.clipped ? clippedCover(margin, l.reach * scale, far) : share;
                         for (int c = 0; c < 3; ++c)
                             row[c] += cover * (l.colour[c] - row[c]);

@@ -35,12 +35,18 @@ struct EdgeLayer {
     // How far the clip's box reaches past the edge (root units), when the layer is clipped by
     // one rectangle along the axes.
     std::optional<double> clipPast;
+    // How far inside the edge the side lies (root units): 0 on it, up to kEdgeInset for a side
+    // noted by an outline (flag-icons' ax: its field and clip end 0.003 unit above the bottom).
+    double inset = 0;
 };
 
 // The share of a row from which the page covers the edge's row (measured: three layers under
 // a white one, edges leaving 0.09, 0.11 and 0.125 of a row part, 0.03, 0.06, 0.14 to 0.35
 // alike; a white cross over a field alone, or a field and a canton, alike).
 inline constexpr double kLetterboxClearShare = 0.125;
+// How far inside an edge an outline's side may lie and still be noted (root units); the rows
+// laid above read only the sides lying on the edge.
+inline constexpr double kEdgeInset = 0.01;
 // Layers noted at most (the first painted).
 inline constexpr std::size_t kEdgeLayers = 256;
 
