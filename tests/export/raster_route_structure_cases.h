@@ -1956,6 +1956,21 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"flag-icons' is unclipped",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><g fill-rule="evenodd"><path fill="#003897" d="M0 0h666.7v480H0z"/><path fill="#fff" d="M0 186.7h186.7V0h106.6v186.7h373.4v106.6H293.3V480H186.7V293.3H0z"/><path fill="#d72828" d="M0 213.3h213.3V0h53.4v213.3h400v53.4h-400V480h-53.4V266.7H0z"/></g></svg>)~",
          {321, 1196, 1198, 1201}, {}},
+        // twemoji's 1f1f8-1f1ff cut down: its red band, the white shield, and a black half shield
+        // bounded by the black path's own curves (0.002 unit inside the white's) with a notch cut
+        // in its straight side, so that it is concave: the white fringe along the shared curves
+        // parts at 1,228, 1,356 and 2,180 px (46, 77 and 213 pixels); alike at 768 and 1,024 px
+        // (0 and 20). Near misses drawn alike at those sizes: the half convex, on the white's
+        // curves exactly; a notched black box on a white box's straight side.
+        {"a notched black half shield on a white shield's curves",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><path fill="#B10D0D" d="M0 11h36v14H0z"/><path fill="#FFF" d="M27.229 18.031s-4.058 5.49-9.062 5.49-9.063-5.49-9.063-5.49 4.058-5.49 9.063-5.49 9.062 5.49 9.062 5.49z"/><path d="M18.142 12.543C13.149 12.562 9.106 18.031 9.106 18.031C9.106 18.031 13.164 23.521 18.169 23.521L18.169 18.5 16 18 18.169 17.5Z"/></svg>)~",
+         {256, 768, 1024}, {1228, 1356, 2180}},
+        {"a convex black half shield on a white shield's curves",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><path fill="#B10D0D" d="M0 11h36v14H0z"/><path fill="#FFF" d="M27.229 18.031s-4.058 5.49-9.062 5.49-9.063-5.49-9.063-5.49 4.058-5.49 9.063-5.49 9.062 5.49 9.062 5.49z"/><path d="M18.167 12.541C13.162 12.541 9.104 18.031 9.104 18.031C9.104 18.031 13.163 23.521 18.167 23.521Z"/></svg>)~",
+         {1228, 1356, 2180}, {}},
+        {"a notched black box on a white box's straight side",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><path fill="#B10D0D" d="M0 11h36v14H0z"/><path fill="#FFF" d="M9.1 12.5H27V23.5H9.1Z"/><path d="M9.1 12.5H18V17.5L16 18 18 18.5V23.5H9.1Z"/></svg>)~",
+         {1228, 1356, 2180}, {}},
         // simple-icons' junit5: its ring two subpaths meeting along four sides and curves 0.001
         // unit apart (37 pixels at 1,024 px; the two pieces alone 21, 42 and 46 at 768, 1,536 and
         // 2,048 px).
