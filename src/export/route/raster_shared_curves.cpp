@@ -17,8 +17,9 @@ constexpr double kNear = 0.01;
 constexpr double kSharedCurvePixels = 740;
 // How much lighter the fill beneath (the mean over the channels), and how light.
 constexpr double kLighter = 140, kLight = 200;
-// Points a curve is laid by, and points of it tried.
-constexpr int kFlattened = 64, kTried = 16;
+// Points a curve is laid by, and points of it tried; pairs of curves laid out at most per fill
+// (a bound on the walk's time: a pair whose boxes meet costs some thousand steps).
+constexpr int kFlattened = 64, kTried = 16, kPairsLaid = 4096;
 
 double mean(const std::array<int, 3>& c)
 {
@@ -31,17 +32,20 @@ std::array<double, 2> at(const std::array<double, 8>& c, double t)
     return {a * c[0] + b * c[2] + d * c[4] + e * c[6], a * c[1] + b * c[3] + d * c[5] + e * c[7]};
 }
 
-// Whether every point tried along `top` lies within kNear of `beneath`, laid by straight pieces.
-bool runsOn(const std::array<double, 8>& top, const std::array<double, 8>& beneath)
+// Whether their control points' boxes meet within kNear.
+bool boxesMeet(const std::array<double, 8>& top, const std::array<double, 8>& beneath)
 {
-    // (Their control points' boxes first.)
     const auto box = [](const std::array<double, 8>& c) {
         return std::array<double, 4>{std::min({c[0], c[2], c[4], c[6]}), std::min({c[1], c[3], c[5], c[7]}),
                                      std::max({c[0], c[2], c[4], c[6]}), std::max({c[1], c[3], c[5], c[7]})};
     };
     const std::array<double, 4> a = box(top), b = box(beneath);
-    if (a[0] > b[2] + kNear || b[0] > a[2] + kNear || a[1] > b[3] + kNear || b[1] > a[3] + kNear)
-        return false;
+    return !(a[0] > b[2] + kNear || b[0] > a[2] + kNear || a[1] > b[3] + kNear || b[1] > a[3] + kNear);
+}
+
+// Whether every point tried along `top` lies within kNear of `beneath`, laid by straight pieces.
+bool runsOn(const std::array<double, 8>& top, const std::array<double, 8>& beneath)
+{
     std::array<std::array<double, 2>, kFlattened + 1> laid;
     for (int i = 0; i <= kFlattened; ++i)
         laid[i] = at(beneath, static_cast<double>(i) / kFlattened);
@@ -118,10 +122,11 @@ bool concaveOutline(const std::vector<Subpath>& outline)
 std::optional<ScaleBand> sharedCurveBand(const std::vector<FillCurve>& top, const std::vector<FillCurve>& beneath)
 {
     double shared = 0;
+    int laid = 0;
     for (const FillCurve& t : top)
         for (const FillCurve& b : beneath)
             if (mean(b.colour) >= kLight && mean(b.colour) - mean(t.colour) >= kLighter &&
-                runsOn(t.curve, b.curve)) {
+                boxesMeet(t.curve, b.curve) && laid++ < kPairsLaid && runsOn(t.curve, b.curve)) {
                 shared += std::min(t.length, b.length);
                 break;
             }
