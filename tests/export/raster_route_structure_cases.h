@@ -1979,12 +1979,54 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         // librsvg covers that row, clip and all, to a 15th of it (2/15 at 255 px, 3/15 at 263
         // and 1,023 px), the page hardly: 29 and 130 pixels off at 263 and 1,023 px, none at
         // 255 px. The same boxes unclipped are alike (the page covers the row by a quarter).
+        // Its field and clip end together 0.003 unit above the bottom edge, where the page
+        // covers the row by the cube of its samples' share under the clip: 68 and 308 pixels
+        // off at 292 and 1,197 px.
         {"flag-icons' ax, its clip and field a hair past the letterboxed top",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><defs><clipPath id="ax-a"><path fill-opacity=".7" d="M106.3 0h1133.3v850H106.3z"/></clipPath></defs><g clip-path="url(#ax-a)" transform="matrix(.56472 0 0 .56482 -60 -.1)"><path fill="#0053a5" d="M0 0h1300v850H0z"/><g fill="#ffce00"><path d="M400 0h250v850H400z"/><path d="M0 300h1300v250H0z"/></g><g fill="#d21034"><path d="M475 0h100v850H475z"/><path d="M0 375h1300v100H0z"/></g></g></svg>)~",
-         {64, 255, 256, 1024}, {263, 1023}},
+         {64, 255, 256, 1024}, {263, 292, 1023, 1197}},
         {"a field and a stripe a hair past the letterboxed top, unclipped",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#0053a5" d="M0-.1h640v480.1H0z"/><path fill="#ffce00" d="M166-.1h141v480.1H166z"/></svg>)~",
          {64, 255, 256, 263, 1023, 1024}, {}},
+        // flag-icons' is: its field and cross in a group clipped to the 4:3 view box. Where the
+        // clip's side and the paint's edge fall inside a row, the page covers that row under the
+        // clip by the cube of the share of its four rows of samples the paint holds (0.42 with
+        // three of them, 0.125 with two), librsvg by the share to a 15th: the white cross over
+        // the blue field comes out 33 levels apart along the top at 321 and 1,201 px (22 and 94
+        // pixels), along both edges at 1,196 and 1,198 px (192 and 190); at 1,194 and 1,199 px
+        // alike, and at 1,200 px the edges fall between rows. Near misses drawn alike at those
+        // sizes: the same clipped 20 units past the edge, and unclipped.
+        {"flag-icons' is, clipped to its letterboxed view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><defs><clipPath id="is-a"><path fill-opacity=".7" d="M0 0h640v480H0z"/></clipPath></defs><g fill-rule="evenodd" stroke-width="0" clip-path="url(#is-a)"><path fill="#003897" d="M0 0h666.7v480H0z"/><path fill="#fff" d="M0 186.7h186.7V0h106.6v186.7h373.4v106.6H293.3V480H186.7V293.3H0z"/><path fill="#d72828" d="M0 213.3h213.3V0h53.4v213.3h400v53.4h-400V480h-53.4V266.7H0z"/></g></svg>)~",
+         {64, 193, 256, 1194, 1199, 1200}, {321, 1196, 1198, 1201}},
+        // flag-icons' dj: its blue half over the green field along the top, in a group clipped
+        // on the top edge (and 1.2 units past the bottom): the page's row under the clip comes out
+        // 33 levels lighter in blue than librsvg's and than the blue below it (24, 160 and 1,192
+        // pixels at 25, 161 and 1,193 px); at 26, 32 and 1,194 px alike.
+        {"flag-icons' dj, clipped on its letterboxed top",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><defs><clipPath id="dj-a"><path fill-opacity=".7" d="M-40 0h682.7v512H-40z"/></clipPath></defs><g fill-rule="evenodd" clip-path="url(#dj-a)" transform="translate(37.5)scale(.94)"><path fill="#0c0" d="M-40 0h768v512H-40z"/><path fill="#69f" d="M-40 0h768v256H-40z"/><path fill="#fffefe" d="m-40 0 382.7 255.7L-40 511z"/><path fill="red" d="M119.8 292 89 270l-30.7 22.4L69.7 256l-30.6-22.5 37.9-.3 11.7-36.3 12 36.2h37.9l-30.5 22.7 11.7 36.4z"/></g></svg>)~",
+         {26, 32, 1194}, {25, 161, 1193}},
+        {"flag-icons' is, clipped 20 units past its letterboxed view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><defs><clipPath id="is-a"><path d="M0-20h640v520H0z"/></clipPath></defs><g fill-rule="evenodd" clip-path="url(#is-a)"><path fill="#003897" d="M0 0h666.7v480H0z"/><path fill="#fff" d="M0 186.7h186.7V0h106.6v186.7h373.4v106.6H293.3V480H186.7V293.3H0z"/><path fill="#d72828" d="M0 213.3h213.3V0h53.4v213.3h400v53.4h-400V480h-53.4V266.7H0z"/></g></svg>)~",
+         {321, 1196, 1198, 1201}, {}},
+        {"flag-icons' is unclipped",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><g fill-rule="evenodd"><path fill="#003897" d="M0 0h666.7v480H0z"/><path fill="#fff" d="M0 186.7h186.7V0h106.6v186.7h373.4v106.6H293.3V480H186.7V293.3H0z"/><path fill="#d72828" d="M0 213.3h213.3V0h53.4v213.3h400v53.4h-400V480h-53.4V266.7H0z"/></g></svg>)~",
+         {321, 1196, 1198, 1201}, {}},
+        // twemoji's 1f1f8-1f1ff cut down: its red band, the white shield, and a black half shield
+        // bounded by the black path's own curves (0.002 unit inside the white's) with a notch cut
+        // in its straight side, so that it is concave: the white fringe along the shared curves
+        // parts at 1,228, 1,356 and 2,180 px (46, 77 and 213 pixels); alike at 768 and 1,024 px
+        // (0 and 20). Near misses drawn alike at those sizes: the half convex, on the white's
+        // curves exactly; a notched black box on a white box's straight side.
+        {"a notched black half shield on a white shield's curves",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><path fill="#B10D0D" d="M0 11h36v14H0z"/><path fill="#FFF" d="M27.229 18.031s-4.058 5.49-9.062 5.49-9.063-5.49-9.063-5.49 4.058-5.49 9.063-5.49 9.062 5.49 9.062 5.49z"/><path d="M18.142 12.543C13.149 12.562 9.106 18.031 9.106 18.031C9.106 18.031 13.164 23.521 18.169 23.521L18.169 18.5 16 18 18.169 17.5Z"/></svg>)~",
+         {256, 768, 1024}, {1228, 1356, 2180}},
+        {"a convex black half shield on a white shield's curves",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><path fill="#B10D0D" d="M0 11h36v14H0z"/><path fill="#FFF" d="M27.229 18.031s-4.058 5.49-9.062 5.49-9.063-5.49-9.063-5.49 4.058-5.49 9.063-5.49 9.062 5.49 9.062 5.49z"/><path d="M18.167 12.541C13.162 12.541 9.104 18.031 9.104 18.031C9.104 18.031 13.163 23.521 18.167 23.521Z"/></svg>)~",
+         {1228, 1356, 2180}, {}},
+        {"a notched black box on a white box's straight side",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><path fill="#B10D0D" d="M0 11h36v14H0z"/><path fill="#FFF" d="M9.1 12.5H27V23.5H9.1Z"/><path d="M9.1 12.5H18V17.5L16 18 18 18.5V23.5H9.1Z"/></svg>)~",
+         {1228, 1356, 2180}, {}},
         // simple-icons' junit5: its ring two subpaths meeting along four sides and curves 0.001
         // unit apart (37 pixels at 1,024 px; the two pieces alone 21, 42 and 46 at 768, 1,536 and
         // 2,048 px).

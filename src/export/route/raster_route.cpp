@@ -4,6 +4,8 @@
 #include "document/svg_parser.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_clipped_edges.h"
+#include "export/route/raster_shared_curves.h"
 #include "export/route/raster_closing_joins.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_stripe_gaps.h"
@@ -1232,8 +1234,22 @@ public:
                 for (const AxisBox& box : axisBoxes(element, own.ctm))
                     noteEdgeLayers(edgeLayers_, box, *doc_.rootBox, *colour, own.clippedGroup, own.clipBox);
                 if (const auto outline = strokeOutline(element))
-                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour, own.clippedGroup);
+                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour, own.clippedGroup,
+                                   own.clipBox);
             }
+        // Found by judging real files (raster_shared_curves.h): a concave fill on a lighter fill's curved edge.
+        if (own.filled && !own.stroked && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn &&
+            !own.hidden && !own.invisible && !own.inText && !own.drawnByUse && name == "path")
+            if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.fillPaint)))
+                if (const auto outline = strokeOutline(element)) {
+                    const std::vector<FillCurve> curves = fillCurves(*outline, own.ctm, *colour);
+                    if (!curves.empty() && concaveOutline(*outline))
+                        if (const auto band = sharedCurveBand(curves, fillCurves_))
+                            sharedCurves_.push_back(*band);
+                    for (const FillCurve& c : curves)
+                        if (fillCurves_.size() < kFillCurves)
+                            fillCurves_.push_back(c);
+                }
         // Found by judging real files (raster_light_rims.h): a hairline outline on a light fill a little wider, over darker paint.
         if (own.filled && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn && !own.hidden &&
             !own.invisible && !own.inText && !own.drawnByUse && !own.viewport && (name == "path" || name == "rect" || name == "polygon"))
@@ -3201,6 +3217,7 @@ public:
     const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
     const std::vector<EdgeLayer>& edgeLayers() const { return edgeLayers_; }
     const std::vector<ScaleBand>& lightRims() const { return lightRims_; }
+    const std::vector<ScaleBand>& sharedCurves() const { return sharedCurves_; }
     // Each hairline stroke's levels scaled by its contrast with the fills and the paper (along
     // its curves, with its own fill where it has one).
     std::vector<HairlineStroke> hairlineStrokes() const
@@ -3683,6 +3700,8 @@ private:
     std::vector<RimBox> rimBoxes_;
     std::size_t rimPainted_ = 0;
     std::vector<ScaleBand> lightRims_;
+    std::vector<FillCurve> fillCurves_;
+    std::vector<ScaleBand> sharedCurves_;
     // The root's view box is centred in a picture of another aspect (as the page and librsvg
     // both place it unless told otherwise).
     bool centredRoot_ = [this] {
@@ -3878,6 +3897,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.hairlineStrokes = walk.hairlineStrokes();
     route.edgeLayers = walk.edgeLayers();
     route.lightRims = walk.lightRims();
+    route.sharedCurves = walk.sharedCurves();
     measureHairlineNeighbours(route.hairlineStrokes);
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
@@ -3952,8 +3972,15 @@ bool RasterRoute::nativeAt(int width, int height) const
     // Found by judging real files (raster_letterbox_edges.h): layers along an edge left an eighth of a row.
     if (sized && letterboxEdgesPart(edgeLayers, userWidth, userHeight, width, height))
         return false;
+    // Found by judging real files (raster_clipped_edges.h): layers clipped on a letterboxed edge.
+    if (sized && clippedEdgeRowsPart(edgeLayers, userWidth, userHeight, width, height))
+        return false;
     // Found by judging real files (raster_light_rims.h): a light rim between a hairline outline and darker paint.
     for (const ScaleBand& band : lightRims)
+        if (drawn >= band.from && drawn <= band.upTo)
+            return false;
+    // Found by judging real files (raster_shared_curves.h): a concave fill on a lighter fill's curved edge.
+    for (const ScaleBand& band : sharedCurves)
         if (drawn >= band.from && drawn <= band.upTo)
             return false;
     if (quadraticHair > 0) {

@@ -112,6 +112,9 @@ struct RasterRoute {
     // The scales at which a hairline outline leaves a light rim thinner than a pixel or so
     // between it and darker paint beyond (raster_light_rims.h).
     std::vector<ScaleBand> lightRims;
+    // The scales from which a concave fill laid on a lighter fill's curved edge leaves a fringe
+    // the engines draw otherwise (raster_shared_curves.h).
+    std::vector<ScaleBand> sharedCurves;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;
