@@ -481,6 +481,16 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<clipPath id="c"><polyline points="4 4 20 20 4 20"/></clipPath><polygon points="4 4 20 4 20 20" fill="#36c" clip-path="url(#c)"/>)~")},
         {"a triangle clipped away 0.7 unit off its open clip's closing side", kept,
          icon(R"~(<clipPath id="c"><polyline points="4 4 20 20 4 20"/></clipPath><polygon points="4.5 3.5 20.5 3.5 20.5 19.5" fill="#36c" clip-path="url(#c)"/>)~")},
+        // The clip path's transform places its edge on the shape's side (moved, or mirrored:
+        // the page leaves a faint line along it, 64 pixels visibly at 256 px under a turn).
+        {"a rectangle clipped away along its clip's edge, the clip moved by its transform", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c" transform="translate(-9 0)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12" width="12" height="21" clip-path="url(#c)"/></g>)~")},
+        {"a rectangle clipped away along its clip's edge, the clip mirrored by its transform", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="skewX(20)"><rect x="12" y="2" width="12" height="20" clip-path="url(#c)"/></g>)~")},
+        {"a rectangle clipped away 0.7 unit off its mirrored clip's edge", kept,
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12.7" width="12" height="21" clip-path="url(#c)"/></g>)~")},
+        {"a rectangle reaching 0.7 unit across its mirrored clip's edge", kept,
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="11.3" width="12" height="21" clip-path="url(#c)"/></g>)~")},
         // A root whose view box is sliced to its size shows only part of it: a blur of what
         // passes the shown part's edge is the edge's, as at the view box's own.
         {"a blur across the edge of a sliced view box", "reaches past the root's view box",

@@ -97,8 +97,7 @@ std::optional<std::vector<std::array<double, 2>>> filledSides(const SVGElement& 
 
 bool filledSideAlongClipEdge(const SVGElement& element, const SVGElement& clipPath)
 {
-    if (element.hasAttr("transform") || clipPath.hasAttr("transform") ||
-        cssTrim(clipPath.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
+    if (element.hasAttr("transform") || cssTrim(clipPath.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
         return false;
     const SVGElement* clip = nullptr;
     for (const SVGNode& node : clipPath.children)
@@ -107,7 +106,13 @@ bool filledSideAlongClipEdge(const SVGElement& element, const SVGElement& clipPa
                 return false;
             clip = e;
         }
-    if (!clip || clip->hasAttr("transform"))
+    if (!clip)
+        return false;
+    // The clip's own transforms place its corners in the element's units (a mirrored clip
+    // meeting the shape along its edge parts as one written in place).
+    const std::optional<std::array<double, 6>> placed = transformMatrix(clipPath.attr("transform").value_or(""));
+    const std::optional<std::array<double, 6>> own = transformMatrix(clip->attr("transform").value_or(""));
+    if (!placed || !own)
         return false;
     const std::optional<std::vector<Subpath>> clipOutline = strokeOutline(*clip);
     if (!clipOutline || clipOutline->size() != 1)
@@ -118,8 +123,11 @@ bool filledSideAlongClipEdge(const SVGElement& element, const SVGElement& clipPa
     if (!polygon)
         return false;
     std::vector<std::array<double, 2>> corners;
-    for (const std::array<double, 2>& c : polygon->corners)
-        if (corners.empty() || c != corners.back())
+    const auto place = [](const std::array<double, 6>& m, const std::array<double, 2>& p) {
+        return std::array<double, 2>{m[0] * p[0] + m[2] * p[1] + m[4], m[1] * p[0] + m[3] * p[1] + m[5]};
+    };
+    for (const std::array<double, 2>& corner : polygon->corners)
+        if (const std::array<double, 2> c = place(*placed, place(*own, corner)); corners.empty() || c != corners.back())
             corners.push_back(c);
     while (corners.size() > 1 && corners.back() == corners.front())
         corners.pop_back();
