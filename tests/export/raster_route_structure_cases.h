@@ -1965,6 +1965,23 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a stroke's side a fifth of a unit beyond a viewport's edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><svg y="-10" width="17" height="17"><path d="M-1.103 -1.553H21.982V-2.738H-2.873Z" stroke="currentColor" stroke-width="2.7"/></svg></svg>)~",
          {64, 256}, {}},
+        // So is a side running along the edge beyond it while the rest of the stroke reaches
+        // inside: a triangle's closing side under the bottom edge, its stroke 2 units wide (39 and
+        // 167 pixels at 64 and 256 px), and the hunt's, turned 0.13° so that it runs from 0.03 unit
+        // beyond the edge to a hair inside (21 and 27). A fifth of a unit beyond, or turned 2.9°
+        // across the edge, alike.
+        {"3206-490",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="17" height="17" viewBox="0,0 16,16"><path d="M 22.111 17.02 L2.0833e1,-2.464 L-1.83,1.7073e1 ZM 22.111,17.02 L 18.098,-4.747" fill="none" stroke="#cc3333" stroke-width="2.079"/></svg></svg>)~",
+         {16}, {64, 256}},
+        {"a triangle's side stroked along a nested viewport's edge beyond it",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg width="17" height="17" viewBox="0 0 16 16"><path d="M22.111 17.04L20.833 -2.464L-1.83 17.04Z" fill="none" stroke="#c33" stroke-width="2.079"/></svg></svg>)~",
+         {16}, {64, 256}},
+        {"a triangle's side stroked a fifth of a unit beyond a nested viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg width="17" height="17" viewBox="0 0 16 16"><path d="M22.111 17.24L20.833 -2.464L-1.83 17.24Z" fill="none" stroke="#c33" stroke-width="2.079"/></svg></svg>)~",
+         {16, 64, 256}, {}},
+        {"a triangle's side stroked across a nested viewport's edge turned 2.9°",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg width="17" height="17" viewBox="0 0 16 16"><path d="M22.111 16.34L20.833 -2.464L-1.83 17.53Z" fill="none" stroke="#c33" stroke-width="2.079"/></svg></svg>)~",
+         {16, 64, 256}, {}},
         {"a circle a speck under its stroke (1977-1574)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle cy="10" r="0.05" stroke="#333333" stroke-width="4"/></svg>)~",
          {16}, {64, 256, 1024}},

@@ -1276,6 +1276,12 @@ public:
                                                   kSideNearEdgePixels / (near.gap * std::max(own.shrink, 1e-300))};
                              near.length > 0 && band.from < band.upTo)
                         (own.drawnByUse ? usedThinStrokes_ : thinStrokes_).push_back(band);
+                    // Found by the differential hunt (raster_viewport_edges.h): so is a piece along the edge
+                    // of a stroke that reaches inside elsewhere.
+                    if (!own.dashed)
+                        if (const auto band = strokeSideAlongViewportEdge(element, mine ? *mine : *clip, own.strokeWidth, shown,
+                                                                          {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                            (own.drawnByUse ? usedThinStrokes_ : thinStrokes_).push_back(*band);
                 }
                 // So is paint over a fill along its edge, once the stretch it covers spans some pixels.
                 if (!element.hasAttr("transform")) {
