@@ -491,6 +491,15 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12.7" width="12" height="21" clip-path="url(#c)"/></g>)~")},
         {"a rectangle reaching 0.7 unit across its mirrored clip's edge", kept,
          icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="11.3" width="12" height="21" clip-path="url(#c)"/></g>)~")},
+        // ...where the shape's corners are rounded (56 pixels at 256 px), and where the clip
+        // path adds shapes away from it, a circle and a line (68); an ellipse touching the edge
+        // at a point is drawn alike.
+        {"a rounded rectangle clipped away along its mirrored clip's edge", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12" width="12" height="21" rx="2" clip-path="url(#c)"/></g>)~")},
+        {"a rectangle clipped away along the edge of one of its clip's three shapes", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/><circle cx="24" cy="24" r="9.349"/><path d="M24 0L24 24"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12" width="12" height="21" clip-path="url(#c)"/></g>)~")},
+        {"an ellipse clipped away touching its mirrored clip's edge", kept,
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><ellipse cx="18" cy="10" rx="6" ry="8" clip-path="url(#c)"/></g>)~")},
         // A root whose view box is sliced to its size shows only part of it: a blur of what
         // passes the shown part's edge is the edge's, as at the view box's own.
         {"a blur across the edge of a sliced view box", "reaches past the root's view box",
