@@ -1305,6 +1305,20 @@ public:
         if (own.stroked && !own.inClipPath && strokedSpeck(element, own.strokeWidth))
             (own.drawnByUse ? usedThinStrokes_ : thinStrokes_)
                 .push_back({kSpeckStrokePixels / (own.strokeWidth * own.stretch), std::numeric_limits<double>::infinity()});
+        // Found by the differential hunt (raster_sampled_rows.h): dark strokes a little over a pixel
+        // wide along the axes, which the page fills as a path (round joins or caps), laid at each size.
+        if (own.stroked && !own.inClipPath && !own.dashed && (own.roundJoins || own.dash.roundCaps) && own.ctmKnown &&
+            !own.drawnByUse && own.opacity * own.strokeOpacity >= 1) {
+            const std::string_view paint = cssTrim(own.strokePaint);
+            const std::optional<std::array<int, 3>> colour =
+                paint == "currentColor" ? std::optional<std::array<int, 3>>({0, 0, 0}) : writtenColour(paint);
+            if (colour && std::max({(*colour)[0], (*colour)[1], (*colour)[2]}) <= kSampledRowsLightestChannel)
+                if (const std::optional<std::vector<Subpath>> outline = strokeOutline(element)) {
+                    const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+                    for (const SampledRun& run : norv::sampledRuns(*outline, own.ctm, x, y, own.strokeWidth))
+                        sampledRuns_.push_back(run);
+                }
+        }
         // Found by the differential hunt: a round-capped dash starting within a tenth of a
         // pixel of a 256-px export before a curved path's end (the engines measure the
         // curves apart by about that much: librsvg dots that dash, the canvas does not).
@@ -3174,6 +3188,21 @@ public:
     const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
     const std::vector<EdgeLayer>& edgeLayers() const { return edgeLayers_; }
     const std::vector<ScaleBand>& lightRims() const { return lightRims_; }
+    // Those dark strokes' runs where every fill declared reads as a light colour (one that parts
+    // from them as the paper does); none else (the flags of Bolivia, Spain and Liechtenstein
+    // outline their emblems so over dark fields, drawn alike where the runs' edges fall so).
+    std::vector<SampledRun> sampledRuns() const
+    {
+        for (const std::string_view fill : paintColours_) {
+            const std::string_view v = cssTrim(fill);
+            if (v == "none" || v == "transparent")
+                continue;
+            const std::optional<std::array<int, 3>> c = writtenColour(v);
+            if (!c || std::max({(*c)[0], (*c)[1], (*c)[2]}) < 255 - kSampledRowsLightestChannel)
+                return {};
+        }
+        return sampledRuns_;
+    }
     // Each hairline stroke's levels scaled by its contrast with the fills and the paper (along
     // its curves, with its own fill where it has one).
     std::vector<HairlineStroke> hairlineStrokes() const
@@ -3649,6 +3678,7 @@ private:
     std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
     std::vector<ThinFoldRow> thinFoldRows_;
     std::vector<HairlineStroke> hairlineStrokes_;
+    std::vector<SampledRun> sampledRuns_;
     std::vector<EdgeLayer> edgeLayers_;
     // Opaque fills' sides near an axis and boxes, and the bands their rims part in (raster_light_rims.h).
     std::vector<RimSide> rimSides_;
@@ -3850,6 +3880,7 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.hairlineStrokes = walk.hairlineStrokes();
     route.edgeLayers = walk.edgeLayers();
     route.lightRims = walk.lightRims();
+    route.sampledRuns = walk.sampledRuns();
     measureHairlineNeighbours(route.hairlineStrokes);
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
@@ -3923,6 +3954,11 @@ bool RasterRoute::nativeAt(int width, int height) const
         return false;
     // Found by judging real files (raster_letterbox_edges.h): layers along an edge left an eighth of a row.
     if (sized && letterboxEdgesPart(edgeLayers, userWidth, userHeight, width, height))
+        return false;
+    // Found by the differential hunt (raster_sampled_rows.h): dark strokes a little over a pixel
+    // wide whose sides' edges fall where the page's rows of samples part from librsvg's.
+    if (sized && !sampledRuns.empty() &&
+        sampledRowsPart(sampledRuns, drawn, (width - userWidth * drawn) / 2, (height - userHeight * drawn) / 2))
         return false;
     // Found by judging real files (raster_light_rims.h): a light rim between a hairline outline and darker paint.
     for (const ScaleBand& band : lightRims)
