@@ -1978,10 +1978,13 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         // caps), along an axis: where a side's band holds a row's four samples from an eighth past
         // its edge, the page covers the row wholly and librsvg by 13 of 15 (the hunt's 3010-2605:
         // sides 1.13 px wide at 64 px, 72 pixels; a line capped round 1.13 px wide, 40 pixels at
-        // 64 px once its edge falls there). Mitred, grey (#333), or 2.2 px wide, alike at every
-        // place measured.
+        // 64 px once its edge falls there; bevelled joins as round). Mitred, grey (#333), or 2.2 px
+        // wide, alike at every place measured.
         {"3010-2605",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><rect y="2" width="29" height="12" fill="none" stroke="currentColor" stroke-width="0.845" stroke-linejoin="round"/></svg>)~",
+         {16, 256}, {64}},
+        {"a rectangle outlined with bevelled joins, 1.13 units wide in a 64-unit view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><rect x="8" y="8.674" width="40" height="20" fill="none" stroke="#000" stroke-width="1.13" stroke-linejoin="bevel"/></svg>)~",
          {16, 256}, {64}},
         {"a line capped round, 1.13 units wide in a 64-unit view box",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><line x1="8" y1="8.674" x2="48" y2="8.674" stroke="#000" stroke-width="1.13" stroke-linecap="round"/></svg>)~",

@@ -715,8 +715,8 @@ struct Context {
     // Its fill is drawn (not none).
     bool filled = true;
     bool squareCaps = false;
-    // Every cap, and every join, stated for it is round.
-    bool roundCaps = false, roundJoins = false;
+    // Every cap, and every join, stated for it is round (every join round or bevelled: blunt).
+    bool roundCaps = false, roundJoins = false, bluntJoins = false;
     bool dashed = false;
     DashStyle dash;
     // Its joins are mitered, within this limit (when one is given).
@@ -1306,8 +1306,9 @@ public:
             (own.drawnByUse ? usedThinStrokes_ : thinStrokes_)
                 .push_back({kSpeckStrokePixels / (own.strokeWidth * own.stretch), std::numeric_limits<double>::infinity()});
         // Found by the differential hunt (raster_sampled_rows.h): dark strokes a little over a pixel
-        // wide along the axes, which the page fills as a path (round joins or caps), laid at each size.
-        if (own.stroked && !own.inClipPath && !own.dashed && (own.roundJoins || own.dash.roundCaps) && own.ctmKnown &&
+        // wide along the axes, which the page fills as a path (round or bevelled joins, round caps),
+        // laid at each size.
+        if (own.stroked && !own.inClipPath && !own.dashed && (own.bluntJoins || own.dash.roundCaps) && own.ctmKnown &&
             !own.drawnByUse && own.opacity * own.strokeOpacity >= 1) {
             const std::string_view paint = cssTrim(own.strokePaint);
             const std::optional<std::array<int, 3>> colour =
@@ -2073,6 +2074,7 @@ private:
         }
         if (property == "stroke-linejoin") {
             own.roundJoins = (own.roundJoins || !given_.count(property)) && v == "round";
+            own.bluntJoins = (own.bluntJoins || !given_.count(property)) && (v == "round" || v == "bevel");
             given_.insert(property);
         }
         if (property == "stroke-dashoffset")
