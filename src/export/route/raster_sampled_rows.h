@@ -8,12 +8,12 @@
 // parts by 34 levels of black, just past the judge's channel (found by the differential hunt,
 // 3010-2605: a rectangle outlined with round joins, its sides 1.13 px wide from 18.10 px down,
 // 72 pixels at 64 px). Measured on black outlines 40 by 20 px moved by 64ths of a pixel, at 64
-// px: round joins (a rect or a path) and round caps parted at 3 to 6 of 64 places at widths 1.05
-// to 1.75 px, mostly where the band's edge lies 0.09 to 0.14 px past a row's edge or its other
-// edge as far before one (7 of 64 places at 1.13 px: 5 so, and 2 with both edges mid-row, not
-// told here); at 0.95, 1, 1.9 and 2 px at none; mitred rects and paths, open mitred polylines,
-// butt and square caps at one (on an eighth exactly) or none; #222 parted, #333 not; at 256 px
-// on a 160-px outline the same places parted.
+// px: round or bevelled joins (a rect or a path) and round caps parted at 3 to 6 of 64 places at
+// widths 1.05 to 1.75 px, mostly where the band's edge lies 0.1 to 0.13 px past a row's edge or
+// its other edge as far before one (6 of 64 places at 1.13 px: 4 so, and 2 with both edges
+// mid-row, not told here); at 0.95, 1, 1.9 and 2 px at none; mitred rects and paths, open mitred
+// polylines, butt and square caps at one (on an eighth exactly) or none; at 256 px on a 160-px
+// outline the same places parted.
 #include <array>
 #include <vector>
 
@@ -22,13 +22,16 @@
 namespace norv {
 
 // The widths in pixels that part (the band's), the least length in pixels of the runs placed
-// so, and the lightest channel of a colour that parts (#222), painted at full alpha.
+// so, and the lightest channel of a colour that parts there, painted at full alpha: the row's
+// 2/15 of the contrast passes the judge's 32 levels from 241 levels on (#111, 238 from white,
+// parts only where both edges lie mid-row, which is not told).
 inline constexpr double kSampledRowsFromPixels = 1, kSampledRowsUpToPixels = 1.8;
 inline constexpr double kSampledRowsLengthPixels = 20;
-inline constexpr int kSampledRowsLightestChannel = 0x22;
+inline constexpr int kSampledRowsLightestChannel = 14;
 // Where a band's near edge parts: this far past a row's edge, in pixels (and its far edge as
-// far before one).
-inline constexpr double kSampledRowsEdgeFrom = 0.09, kSampledRowsEdgeUpTo = 0.14;
+// far before one). Of the 61 placements measured unlike at 1.05 to 1.75 px, this window holds
+// 50 and 13 alike; 0.09 to 0.14 holds the same 50 and 28 alike.
+inline constexpr double kSampledRowsEdgeFrom = 0.1, kSampledRowsEdgeUpTo = 0.13;
 
 // A straight piece of such a stroke along an axis, in the root's units from the view box's
 // corner: along x when `alongX`, its middle line at `across`, from `from` to `to` along, the
