@@ -1983,6 +1983,10 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"3010-2605",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><rect y="2" width="29" height="12" fill="none" stroke="currentColor" stroke-width="0.845" stroke-linejoin="round"/></svg>)~",
          {16, 256}, {64}},
+        // ...and as generated, its corners rounded (its straight sides 29.5 px long: 56 pixels).
+        {"3010-2605 (whole)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMaxYMax meet"><rect x="2" y="2" width="28.8" height="12" ry="4.173" rx="3.326" fill="none" stroke="currentColor" stroke-width="0.845" stroke-linecap="square" stroke-linejoin="round"/></svg>)~",
+         {16, 256}, {64}},
         {"a rectangle outlined with bevelled joins, 1.13 units wide in a 64-unit view box",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><rect x="8" y="8.674" width="40" height="20" fill="none" stroke="#000" stroke-width="1.13" stroke-linejoin="bevel"/></svg>)~",
          {16, 256}, {64}},
