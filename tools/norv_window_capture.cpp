@@ -158,6 +158,8 @@ int main(int argc, char** argv)
         if (run && !paths.isEmpty()) {
             model.ingestBatchFolder(paths.first());
             model.setEditorOpen(false);
+            if (const QString hide = qEnvironmentVariable("NORV_CAPTURE_HIDE").toLower(); !hide.isEmpty())
+                QTimer::singleShot(5000, &app, [&model, hide] { model.setHidden(hide, true); });
             const QUrl answer = scenario == QLatin1String("preset-run") && paths.size() > 1 ? paths[1] : paths.first();
             model.exportEnvironment().prompts = std::make_shared<FixedFolder>(answer);
             QTimer::singleShot(6000, &app, [&model, scenario] {
@@ -225,11 +227,15 @@ int main(int argc, char** argv)
                     if (rows.empty())
                         return;
                     model.setTarget(rows.front().id, QStringLiteral("#e01b24"));
-                    model.setHidden(rows.back().id, true);
+                    // NORV_CAPTURE_HIDE=#rrggbb hides that row in place of the last one.
+                    const QString hide = qEnvironmentVariable("NORV_CAPTURE_HIDE").toLower();
+                    model.setHidden(hide.isEmpty() ? rows.back().id : hide, true);
                 });
         } else if (scenario == QLatin1String("batch") && !paths.isEmpty()) {
             model.ingestBatchFolder(paths.first());
             model.setEditorOpen(false);
+            if (const QString hide = qEnvironmentVariable("NORV_CAPTURE_HIDE").toLower(); !hide.isEmpty())
+                QTimer::singleShot(5000, &app, [&model, hide] { model.setHidden(hide, true); });
         } else if ((scenario == QLatin1String("broken") || scenario == QLatin1String("save-question")) &&
                    !paths.isEmpty()) {
             model.load(paths.first());

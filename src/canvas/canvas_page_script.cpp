@@ -503,12 +503,16 @@ constexpr std::string_view kPageScript = R"JS((function () {
     for (var i = 0; i < marked.length; i++) dropOutline(marked[i], marked[i]);
   }
 
-  function hide(el) {
+  // Declarations a hidden element gets, each a [property, value] pair.
+  var DISPLAY_NONE = [['display', 'none']];
+
+  function hide(el, decls) {
     var before = el.getAttribute('style');
-    var written = appendDecl(before, 'display:none');
+    var text = decls.map(function (d) { return d[0] + ':' + d[1]; }).join(';');
+    var written = appendDecl(before, text);
     el.setAttribute('style', written);
     el.setAttribute('data-norv-color-hidden', '1');
-    hiddenBefore.set(el, { before: before, written: written });
+    hiddenBefore.set(el, { before: before, written: written, decls: decls });
   }
 
   // Shows el again, judging by the record kept for source (el or its original).
@@ -517,14 +521,68 @@ constexpr std::string_view kPageScript = R"JS((function () {
     var rec = hiddenBefore.get(source), now = el.getAttribute('style');
     if (rec && now === rec.written) { putAttr(el, 'style', rec.before); return; }
     if (now === null) return;
-    // Patched since it was hidden: take out only the last display declaration.
-    var pieces = now.split(';');
-    for (var i = pieces.length - 1; i >= 0; i--) {
-      var v = declValue(pieces[i], 'display');
-      if (v !== null && v.trim().toLowerCase() === 'none') { pieces.splice(i, 1); break; }
+    // Patched since it was hidden: take out only the last declaration of each that hiding added.
+    var pieces = now.split(';'), decls = rec ? rec.decls : DISPLAY_NONE;
+    for (var d = decls.length - 1; d >= 0; d--) {
+      for (var i = pieces.length - 1; i >= 0; i--) {
+        var v = declValue(pieces[i], decls[d][0]);
+        if (v !== null && v.trim().toLowerCase() === decls[d][1]) { pieces.splice(i, 1); break; }
+      }
     }
     var rest = pieces.join(';');
     putAttr(el, 'style', rest.trim() === '' ? null : rest);
+  }
+
+  // A gradient stop paints even when it is not displayed, so a stop of a hidden colour is
+  // drawn transparent too. The engine blends stops unpremultiplied: a transparent stop
+  // would still tint its neighbours with its own colour, so it takes the colour the
+  // gradient has at its offset without the hidden stops (that of the nearest shown stop
+  // at an end); with no shown stop left the gradient paints nothing.
+  function stopRGB(el) {
+    var m = /rgba?\(\s*([\d.]+)[,\s]+([\d.]+)[,\s]+([\d.]+)/.exec(getComputedStyle(el).getPropertyValue('stop-color'));
+    return m ? [Number(m[1]), Number(m[2]), Number(m[3])] : [0, 0, 0];
+  }
+  function stopOffset(el) {
+    var t = String(el.getAttribute('offset') || '').trim(), f = parseFloat(t);
+    if (!isFinite(f)) return 0;
+    if (t.charAt(t.length - 1) === '%') f /= 100;
+    return Math.max(0, Math.min(1, f));
+  }
+  function hiddenStopDecls(found, set) {
+    var out = new Map();
+    function ofColour(el) {
+      if (el.namespaceURI !== SVGNS || el.localName !== 'stop') return false;
+      var c = canonPaint(getComputedStyle(el).getPropertyValue('stop-color'));
+      return c !== null && set[c] === true;
+    }
+    var hidden = new Set(found.filter(ofColour));
+    hidden.forEach(function (el) {
+      if (out.has(el) || !el.parentNode) return;
+      var stops = Array.prototype.filter.call(el.parentNode.children, function (s) {
+        return s.namespaceURI === SVGNS && s.localName === 'stop';
+      });
+      var offsets = [], last = 0;
+      for (var i = 0; i < stops.length; i++) { last = Math.max(last, stopOffset(stops[i])); offsets.push(last); }
+      for (var k = 0; k < stops.length; k++) {
+        if (!hidden.has(stops[k])) continue;
+        var l = k - 1, r = k + 1;
+        while (l >= 0 && hidden.has(stops[l])) l--;
+        while (r < stops.length && hidden.has(stops[r])) r++;
+        var rgb = null;
+        if (l >= 0 && r < stops.length) {
+          var span = offsets[r] - offsets[l], t = span > 0 ? (offsets[k] - offsets[l]) / span : 0;
+          var a = stopRGB(stops[l]), b = stopRGB(stops[r]);
+          rgb = [0, 1, 2].map(function (c) { return Math.round(a[c] + (b[c] - a[c]) * t); });
+        } else if (l >= 0 || r < stops.length) {
+          rgb = stopRGB(stops[l >= 0 ? l : r]);
+        }
+        var decls = [['display', 'none']];
+        if (rgb) decls.push(['stop-color', 'rgb(' + rgb.join(', ') + ')']);
+        decls.push(['stop-opacity', '0']);
+        out.set(stops[k], decls);
+      }
+    });
+    return out;
   }
 
   window.__norvHighlightColor = function (color) {
@@ -549,7 +607,8 @@ constexpr std::string_view kPageScript = R"JS((function () {
     }
     if (!any) return 0;
     var found = elementsPainting(set);
-    for (var k = 0; k < found.length; k++) hide(found[k]);
+    var stopDecls = hiddenStopDecls(found, set);
+    for (var k = 0; k < found.length; k++) hide(found[k], stopDecls.get(found[k]) || DISPLAY_NONE);
     return found.length;
   };
 

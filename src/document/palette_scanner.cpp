@@ -30,7 +30,12 @@ std::vector<PaletteRaw> scan(std::string_view svg)
         svg,
         [&](std::string_view local, const std::vector<SVGAttribute>& attributes) {
             noteKind(reach, local);
-            forEachPlace(local, attributes, [&](const Place& p) { take(p.property, p.value, p.condition); });
+            forEachPlace(local, attributes, [&](const Place& p) {
+                // Editors leave stop-color in the style of shapes, where it paints nothing.
+                if (p.declaration && p.property == "stop-color" && local != "stop")
+                    return;
+                take(p.property, p.value, p.condition);
+            });
         },
         [&](std::string_view sheet) {
             forEachSheetPlace(sheet, [&](const SheetPlace& p) { take(p.property, p.value, p.condition); });

@@ -121,7 +121,8 @@ const char* const kJudge = R"JS((function (text) {
         if (p === 'lighting-color' && LIGHTS.indexOf(e.localName) < 0) return;
         if (p === 'color' && !current) return;
         count(p, e.getAttribute(p));
-        count(p, e.style.getPropertyValue(p));
+        // An editor's stop-color in the style of a shape paints nothing.
+        if (p !== 'stop-color' || e.localName === 'stop') count(p, e.style.getPropertyValue(p));
       });
     });
     rules.forEach(function (r) {

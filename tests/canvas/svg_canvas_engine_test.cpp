@@ -89,6 +89,56 @@ TEST(CanvasRaster, IgnoresTheViewButKeepsHiddenColours)
     expectProbes(await(canvas.rasterPNG(40, 20)), {{0.25, 0.5, 0, 0, 0, 0}, {0.75, 0.25, 0, 0, 255, 128}}, "hidden");
 }
 
+// A stop still paints when the element is hidden: a colour that gradient stops write (here
+// the middle one of three, and a fill below) leaves the drawing only when its stops are
+// drawn transparent, and the document's text keeps none of it.
+TEST(CanvasRaster, AHiddenColourLeavesTheGradientsItsStopsWrite)
+{
+    const QString doc = QStringLiteral(
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 4 2" preserveAspectRatio="none">)"
+        R"(<linearGradient id="g"><stop offset="0" stop-color="#ff0000"/>)"
+        R"(<stop offset="0.5" style="stop-color:#00ff00;stop-opacity:1"/><stop offset="1" stop-color="#0000ff"/></linearGradient>)"
+        R"(<linearGradient id="h"><stop offset="10%" stop-color="#0f0"/><stop offset="1" stop-color="#0000ff"/></linearGradient>)"
+        R"x(<rect width="4" height="1" fill="url(#g)"/><rect y="1" width="2" height="1" fill="#0F0"/>)x"
+        R"x(<rect x="2" y="1" width="2" height="1" fill="url(#h)"/></svg>)x");
+    SVGCanvas canvas;
+    await(canvas.load(doc));
+    // The centre of pixel 20 of 41 lies on the middle stop.
+    const Probe middleGreen{0.5, 0.25, 0, 255, 0, 255}, fillGreen{0.25, 0.75, 0, 255, 0, 255};
+    expectProbes(await(canvas.rasterPNG(41, 20)), {middleGreen, fillGreen}, "shown");
+
+    EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#00ff00")})), 3);
+    const QImage hidden = await(canvas.rasterPNG(41, 20));
+    expectProbes(hidden, {{0.5, 0.25, 0, 0, 0, 0}, {0.25, 0.75, 0, 0, 0, 0}}, "hidden");
+    // Neither a transparent stop's own colour blended into its neighbours nor, at an end,
+    // anything but the shown stop's colour fading out.
+    for (int x = 0; x < hidden.width(); ++x) {
+        EXPECT_LT(hidden.pixelColor(x, 5).green(), 40) << "the hidden colour shows in the gradient at x " << x;
+        if (x > 20) {
+            EXPECT_LT(hidden.pixelColor(x, 15).green(), 40) << "the hidden end stop shows at x " << x;
+            EXPECT_LT(hidden.pixelColor(x, 15).alpha(), 255) << "the hidden end stop is drawn opaque at x " << x;
+        }
+    }
+    // With every stop hidden the gradient paints nothing.
+    EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#ff0000"), QStringLiteral("#00ff00"), QStringLiteral("#0000ff")})), 6);
+    const QImage allHidden = await(canvas.rasterPNG(41, 20));
+    for (int x = 0; x < allHidden.width(); ++x)
+        EXPECT_LE(allHidden.pixelColor(x, 5).alpha(), 2) << "a hidden stop shows at x " << x;
+    EXPECT_EQ(await(canvas.currentSVG()), doc) << "the view's marks stay out of the document";
+
+    // A stop's paint patched while hidden still leaves its own declarations only.
+    EXPECT_TRUE(await(canvas.setAttributeByOccurrence("stop", 2, "stop-color", QStringLiteral("#ff00ff"))));
+    QString patched = doc;
+    patched.replace(R"(style="stop-color:#00ff00;stop-opacity:1")", R"(style="stop-opacity:1" stop-color="#ff00ff")");
+    EXPECT_EQ(await(canvas.currentSVG()), patched);
+
+    await(canvas.load(doc));
+    EXPECT_EQ(await(canvas.setHiddenColors({QStringLiteral("#00ff00")})), 3);
+    EXPECT_EQ(await(canvas.setHiddenColors({})), 0);
+    expectProbes(await(canvas.rasterPNG(41, 20)), {middleGreen, fillGreen}, "shown again");
+    EXPECT_EQ(await(canvas.currentSVG()), doc);
+}
+
 TEST(CanvasRaster, FailuresCarryTheirCause)
 {
     SVGCanvas canvas;

@@ -77,13 +77,16 @@ TEST(SVGPaletteScanner, CountsStyleAttributesAndSheets)
         {R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 10"><rect style="fill:#ff0000" width="10" height="10"/><rect x="10" fill="#0000ff" width="10" height="10"/></svg>)",
          {raw("#ff0000", 1, 0, 0, 0), raw("#0000ff", 1, 0, 0, 1)}},
         // Property names in any case, blanks, comments and a priority around the value.
-        {R"(<svg><g style="FILL : #a1b2c3 ; stroke:blue !important;stop-color: /* c */ rgb(0, 0, 255)/**/;opacity:.5"/></svg>)",
+        {R"(<svg><stop style="FILL : #a1b2c3 ; stroke:blue !important;stop-color: /* c */ rgb(0, 0, 255)/**/;opacity:.5"/></svg>)",
          {raw("#a1b2c3", 1, 0, 0, 0), raw("#0000ff", 0, 1, 1, 1)}},
         // A block counts each property once, by the declaration that takes effect.
         {R"(<svg><g style="fill:red;fill:#00f"/><g style="fill:#0f0 ! IMPORTANT;fill:#00f"/></svg>)",
          {raw("#0000ff", 1, 0, 0, 0), raw("#00ff00", 1, 0, 0, 1)}},
         // An attribute and a style attribute are two places.
         {R"(<svg><rect fill="#f00" style="fill:#f00"/></svg>)", {raw("#ff0000", 2, 0, 0, 0)}},
+        // Inkscape leaves stop-color in the style of shapes too: only a stop paints it.
+        {R"(<svg><rect style="fill:#333;stop-color:#000000"/><stop style="stop-color:#111"/><stop stop-color="#222"/></svg>)",
+         {raw("#333333", 1, 0, 0, 0), raw("#111111", 0, 0, 1, 1), raw("#222222", 0, 0, 1, 2)}},
         // A rule counts once, whatever its selectors; CDATA, several sheets, priorities.
         {R"(<svg><style>.a, .b > rect, #c { fill: #F00 } #d{stroke:#f00 !important}</style><style><![CDATA[
             .e { stop-color: red; }

@@ -617,6 +617,13 @@ inline std::vector<HuntedCase> huntedCases()
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="16px" height="16px"><style>.ColorScheme-Text7 { stroke-dasharray:2 1 !important; }</style><ellipse rx="7" class="ColorScheme-Background3 ColorScheme-Text7" style="stroke:#68b723;"/></svg>)~"},
         {"3101-2", "marked !important",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" width="16px" height="16px"><style>.st6{stroke:url(#linearGradient_4_) !important;}</style><path d="m6.092 4.592l-1.352 5.563-3.771-3.061l.753-4.259zm-3.32 2.855l0-2.711 1.602 0 0 2.711z" class="st4 st5 st6 st7" style="stroke:#00ff00;"/></svg>)~"},
+        // A triangle closed by a hair at a corner of 27.3° (miter ratio 4.23, bevelled under the
+        // default limit of 4), stretched 1.2 times as tall as wide: drawn at 32.0° (ratio 3.63),
+        // both engines drop the hair and join the corner, one telling a miter by the ratio in
+        // the path's units, the other by the ratio drawn (25 and 379 pixels visibly at 64 and
+        // 256 px).
+        {"3107-381", "a stretch moves across the miter limit",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><g transform="matrix(1.1142014 0 0 1.1142014-1.2737275-.7536864) matrix(1.0111518 0 0 1.2176083-.1243797-1.4361335)"><path d="m11.309308 8.88656c-1.425015.010704-4.275046.032112-5.700062.042816-.052471-.760811-.157412-2.282432-.209883-3.043242 1.477486.750107 4.432458 2.25032 5.909944 3.000427z" stroke="#00ff00"/></g></svg>)~"},
     };
 }
 
@@ -807,6 +814,11 @@ inline std::vector<HuntedSizeCase> huntedSizeCases()
         // side round the bend (28 pixels visibly at 256 px, 55 px of stroke; 140 at 512 px).
         {"2803-392",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="11" height="18" viewBox="0 0 6 6"><path d="M3.058 3.344C4.417 1.967 1.951 1.816 4.618 2.149" stroke="#3366cc" stroke-width="2.822"/></svg></svg>)~"},
+        // A triangle closed by a hair between mitred joins, stroked only where a use draws it
+        // (the stroke given in the use's style, the path itself drawn unstroked in place): 120
+        // pixels visibly at 256 px, 4 at 64 px, as when the path is stroked itself.
+        {"3109-436",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="16px" height="16px"><g transform="translate(0 -1036)"><path id="path_1_" d="m 13.203 1042.345 c -2.732 -0.124 -8.195 -0.372 -10.927 -0.496 c 1.704 -0.906 5.111 -2.717 6.814 -3.622 c 1.028 1.029 3.084 3.088 4.113 4.118z"/><use xlink:href="#path_1_" style="stroke:#555761"/></g></svg>)~"},
     };
 }
 

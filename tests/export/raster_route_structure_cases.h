@@ -37,6 +37,16 @@ inline std::string closingHair(const char* hair, const char* attributes, double 
                          end + R"~(Z" fill="none" stroke="#c33" stroke-width="4")~" + attributes + "/>");
 }
 
+// The triangle of the hunt's 3107-381, closed by a hair at a corner of 27.3° (miter ratio
+// 4.23), stroked 1 unit wide with `attributes`, in a 16-unit icon under `transform`.
+inline std::string hairClosedSharpCorner(const char* transform, const char* attributes = "")
+{
+    return std::string(R"~(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16"><g transform="matrix(1.1142014 0 0 1.1142014-1.2737275-.7536864) )~") +
+           transform +
+           R"~("><path d="m11.309308 8.88656c-1.425015.010704-4.275046.032112-5.700062.042816-.052471-.760811-.157412-2.282432-.209883-3.043242 1.477486.750107 4.432458 2.25032 5.909944 3.000427z" stroke="#00ff00" )~" +
+           attributes + "/></g></svg>";
+}
+
 inline std::vector<StructureCase> structureCases()
 {
     const auto icon = structureIcon;
@@ -585,6 +595,18 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="skewX(20)"/></g>)~")},
         {"a filter region cutting a stroke turned by a group inside", "a filter region in the box of a turned stroke",
          icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><g transform="translate(8 0) rotate(45)" stroke="#7f7f7f" stroke-width="4"><rect width="14" height="9"/></g></g>)~")},
+        // So where a use draws the stroke (33 and 1,107 pixels visibly at 64 and 256 px, as the
+        // rectangle in place): the use turning what it draws and handing down its stroke, the
+        // stroke the target's own, or handed down by the filtered group. Turned a quarter by
+        // the use: alike.
+        {"a filter region cutting a stroke a use turns and hands down", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><defs><rect id="r" x="4" y="4" width="14" height="9"/></defs><g filter="url(#f)"><use xlink:href="#r" stroke="#7f7f7f" stroke-width="4" transform="rotate(10 12 12)"/></g>)~")},
+        {"a filter region cutting a turned stroke a use draws", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><defs><rect id="r" x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(10 12 12)"/></defs><g filter="url(#f)"><use xlink:href="#r"/></g>)~")},
+        {"a filter region cutting a turned stroke its group hands to a use", "a filter region in the box of a turned stroke",
+         icon(R"~(<filter id="f"><feBlend/></filter><defs><rect id="r" x="4" y="4" width="14" height="9" transform="rotate(10 12 12)"/></defs><g filter="url(#f)" stroke="#7f7f7f" stroke-width="4"><use xlink:href="#r"/></g>)~")},
+        {"a filter region cutting a stroke a use turns a quarter", kept,
+         icon(R"~(<filter id="f"><feBlend/></filter><defs><rect id="r" x="4" y="4" width="14" height="9"/></defs><g filter="url(#f)"><use xlink:href="#r" stroke="#7f7f7f" stroke-width="4" transform="rotate(90 12 12)"/></g>)~")},
         {"a filter region cutting a stroke turned a quarter in a group", kept,
          icon(R"~(<filter id="f"><feBlend/></filter><g filter="url(#f)"><rect x="4" y="4" width="14" height="9" stroke="#7f7f7f" stroke-width="4" transform="rotate(90 12 12)"/></g>)~")},
         {"a filter region cutting a mirrored stroke in a group", kept,
@@ -953,6 +975,25 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<rect x="4" y="4" width="16" height="16" style="fill:url(#none) #2a7 !important"/>)~")},
         {"a clip path and a mask marked !important", kept,
          icon(R"~(<clipPath id="c"><circle cx="12" cy="12" r="7"/></clipPath><mask id="k"><rect width="24" height="14" fill="#fff"/></mask><style>rect{mask:url(#k) !important}</style><rect x="4" y="4" width="16" height="16" fill="#2a7" style="clip-path:url(#c) !important"/>)~")},
+        // The corner of 3107-381 across its closing hair (both engines drop the hair and join
+        // the corner, one judging the limit in the path's units): drawn within the limit of
+        // 4 by an uneven stretch or a skew (ratios drawn 3.91, 3.70 and 3.92), 20, 16 and 20
+        // pixels visibly at 64 px, 342, 277 and 324 at 256 (stretched 1.07 times, 3.998: 20 and
+        // 334). Near misses alike at 16 to 256 px: stretched 1.04 times (4.09 drawn), under
+        // limits of 3.5 and 4.5 (the same join in either measure), joined round.
+        {"a sharp corner closed by a hair, stretched 1.1 times as tall", "a stretch moves across the miter limit",
+         hairClosedSharpCorner("scale(1 1.1)")},
+        {"a sharp corner closed by a hair, stretched 0.85 times as wide", "a stretch moves across the miter limit",
+         hairClosedSharpCorner("scale(0.85 1)")},
+        {"a sharp corner closed by a hair, skewed 10°", "a stretch moves across the miter limit",
+         hairClosedSharpCorner("skewX(-10)")},
+        {"a sharp corner closed by a hair, stretched 1.04 times as tall", kept, hairClosedSharpCorner("scale(1 1.04)")},
+        {"a sharp corner closed by a hair under a limit of 3.5", kept,
+         hairClosedSharpCorner("scale(1 1.2)", R"~(stroke-miterlimit="3.5")~")},
+        {"a sharp corner closed by a hair under a limit of 4.5", kept,
+         hairClosedSharpCorner("scale(1 1.2)", R"~(stroke-miterlimit="4.5")~")},
+        {"a sharp corner closed by a hair joined round", kept,
+         hairClosedSharpCorner("scale(1 1.2)", R"~(stroke-linejoin="round")~")},
     };
 }
 
@@ -1003,6 +1044,21 @@ inline std::string tiledStroke(const char* tile, const char* d, const char* widt
     return structureIcon(std::string(R"~(<pattern id="p" patternUnits="userSpaceOnUse" width=")~") + tile +
                          R"~(" height=")~" + tile + R"~("><path d=")~" + d + R"~(" stroke="#000" stroke-width=")~" + width +
                          R"~("/></pattern><rect width="24" height="24" fill="url(#p)"/>)~");
+}
+
+// The triangle of the hunt's 3109-436, closed by a hair between mitred joins (its data far
+// from the origin, as written: moved nearer, the data closes otherwise), in a 16-unit icon's
+// defs as the path "p": `defs` holds it ("%" standing for the path; the path alone when
+// empty), and `drawn` draws it through a use.
+inline std::string hairClosedTriangle(const std::string& defs, const std::string& drawn)
+{
+    const std::string path =
+        R"~(<path id="p" transform="translate(0 -1036)" d="m 13.203 1042.345 c -2.732 -0.124 -8.195 -0.372 -10.927 -0.496 c 1.704 -0.906 5.111 -2.717 6.814 -3.622 c 1.028 1.029 3.084 3.088 4.113 4.118z"/>)~";
+    std::string held = defs.empty() ? path : defs;
+    if (const std::size_t at = held.find('%'); at != std::string::npos)
+        held.replace(at, 1, path);
+    return R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="16" height="16"><defs>)" +
+           held + "</defs>" + drawn + "</svg>";
 }
 
 inline std::vector<SizedStructureCase> sizedStructureCases()
@@ -2171,6 +2227,24 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a polyline turned back within its vast miter limit (2406-2383)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><linearGradient id="g1"><stop/></linearGradient><path d="M5.91 18.591L19.003 19.904L19.003 19.904L4.185 18.59" stroke-miterlimit="700" stroke="url(#g1)"/></svg>)~",
          {}, {64, 256, 1024}},
+        // The stroke of 3109-436 handed down to what a use draws, however the use is given it
+        // and whatever it draws (120 pixels visibly at 256 px, 24 for the half-unit stroke;
+        // 4 and none at 64 px): seen as when the path is stroked itself.
+        {"a stroke given by a use's attribute", hairClosedTriangle("", R"~(<use xlink:href="#p" stroke="#555761"/>)~"), {64}, {256}},
+        {"a stroke given by a use's class",
+         hairClosedTriangle(R"~(<style>.s{stroke:#555761}</style><g id="q">%</g>)~", R"~(<use xlink:href="#q" class="s"/>)~"),
+         {64}, {256}},
+        {"a stroke given to a use of a symbol",
+         hairClosedTriangle(R"~(<symbol id="y">%</symbol>)~", R"~(<use xlink:href="#y" style="stroke:#555761"/>)~"), {64}, {256}},
+        {"a stroke given to a group around a use",
+         hairClosedTriangle("", R"~(<g stroke="#555761"><use xlink:href="#p"/></g>)~"), {64}, {256}},
+        {"a half-unit stroke given by a use",
+         hairClosedTriangle("", R"~(<use xlink:href="#p" stroke="#555761" stroke-width="0.5"/>)~"), {64}, {256}},
+        // Near misses drawn alike: a use joining it round (none visibly at 64 to 1,024 px), or
+        // filling it without a stroke.
+        {"round joins given by a use",
+         hairClosedTriangle("", R"~(<use xlink:href="#p" stroke="#555761" stroke-linejoin="round"/>)~"), {64, 256, 1024}, {}},
+        {"a fill given by a use", hairClosedTriangle("", R"~(<use xlink:href="#p" fill="#555761"/>)~"), {64, 256, 1024}, {}},
         {"a thin line turned back within its vast miter limit",
          icon(R"~(<path d="M4 12L14 12L4.00066 11.88481" stroke-miterlimit="700" stroke="#000" stroke-width="0.1" fill="none"/>)~"),
          {16, 64}, {256, 1024}},

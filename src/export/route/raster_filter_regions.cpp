@@ -21,45 +21,65 @@ bool offTheAxes(const std::array<double, 6>& m)
     return !((zero(m[1]) && zero(m[2])) || (zero(m[0]) && zero(m[3])));
 }
 
+constexpr double kUntold = 1e30;
+
+double turnedStrokeReach(const SVGElement& element, bool stroked, double width, const std::array<double, 6>& m,
+                         bool sheets, int depth, const ElementLookup& lookup);
+
+// How far the stroke of `child` (a shape, a group, or a use and what it draws), given the
+// stroke its parent hands down, reaches past its shapes once the transforms inside (`m`, from
+// the container on) turn it off the axes.
+double childStrokeReach(const SVGElement& child, bool stroked, double width, const std::array<double, 6>& m,
+                        bool sheets, int depth, const ElementLookup& lookup)
+{
+    if (depth > 64)
+        return kUntold;
+    const std::string_view kind = localName(child.name);
+    bool strokes = stroked;
+    if (const std::optional<std::string> s = writtenProperty(child, "stroke"))
+        strokes = cssTrim(*s) != "none";
+    double w = width;
+    if (const std::optional<std::string> s = writtenProperty(child, "stroke-width")) {
+        const std::optional<Length> l = readLength(*s);
+        w = l && (l->unit.empty() || l->unit == "px") ? std::abs(l->number) : kUntold;
+    }
+    std::array<double, 6> placed = m;
+    if (const std::string* t = child.findAttr("transform")) {
+        const std::optional<std::array<double, 6>> own = transformMatrix(*t);
+        if (!own)
+            return kUntold;
+        placed = compose(m, *own);
+    }
+    if (kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "line" || kind == "polyline" ||
+        kind == "polygon" || kind == "path")
+        // (A style sheet may stroke it: its width is not told.)
+        return (strokes || sheets) && offTheAxes(placed) ? (sheets ? kUntold : w / 2 * std::sqrt(2.0) * mostScale(placed)) : 0;
+    if (kind == "g" || kind == "a" || kind == "switch")
+        return turnedStrokeReach(child, strokes, w, placed, sheets, depth + 1, lookup);
+    // Found by the differential hunt: what a use draws, stroked as the use hands down.
+    if (kind == "use") {
+        const std::optional<std::string_view> id = hrefTarget(child);
+        const SVGElement* target = id ? lookup(*id) : nullptr;
+        if (!target)
+            return 0;
+        const std::optional<double> x = userUnits(child, "x", 0.0), y = userUnits(child, "y", 0.0);
+        if (!x || !y || localName(target->name) == "symbol" || localName(target->name) == "svg")
+            return strokes || sheets ? kUntold : 0;
+        return childStrokeReach(*target, strokes, w, compose(placed, {1, 0, 0, 1, *x, *y}), sheets, depth + 1, lookup);
+    }
+    return 0;
+}
+
 // How far the strokes of the shapes `element` holds that the transforms inside (`m`, from the
 // container on) turn off the axes reach past their shapes in the container's units: half the
 // width, mitred at a right angle, stretched; 0 when none is; huge when it cannot be told.
 double turnedStrokeReach(const SVGElement& element, bool stroked, double width, const std::array<double, 6>& m,
-                         bool sheets, int depth)
+                         bool sheets, int depth, const ElementLookup& lookup)
 {
-    constexpr double kUntold = 1e30;
-    if (depth > 64)
-        return kUntold;
     double reach = 0;
-    for (const SVGNode& node : element.children) {
-        const SVGElement* child = node.asElement();
-        if (!child)
-            continue;
-        const std::string_view kind = localName(child->name);
-        bool strokes = stroked;
-        if (const std::optional<std::string> s = writtenProperty(*child, "stroke"))
-            strokes = cssTrim(*s) != "none";
-        double w = width;
-        if (const std::optional<std::string> s = writtenProperty(*child, "stroke-width")) {
-            const std::optional<Length> l = readLength(*s);
-            w = l && (l->unit.empty() || l->unit == "px") ? std::abs(l->number) : kUntold;
-        }
-        std::array<double, 6> placed = m;
-        if (const std::string* t = child->findAttr("transform")) {
-            const std::optional<std::array<double, 6>> own = transformMatrix(*t);
-            if (!own)
-                return kUntold;
-            placed = compose(m, *own);
-        }
-        if (kind == "rect" || kind == "circle" || kind == "ellipse" || kind == "line" || kind == "polyline" ||
-            kind == "polygon" || kind == "path") {
-            // (A style sheet may stroke it: its width is not told.)
-            if ((strokes || sheets) && offTheAxes(placed))
-                reach = std::max(reach, sheets ? kUntold : w / 2 * std::sqrt(2.0) * mostScale(placed));
-        } else if (kind == "g" || kind == "a" || kind == "switch") {
-            reach = std::max(reach, turnedStrokeReach(*child, strokes, w, placed, sheets, depth + 1));
-        }
-    }
+    for (const SVGNode& node : element.children)
+        if (const SVGElement* child = node.asElement())
+            reach = std::max(reach, childStrokeReach(*child, stroked, width, m, sheets, depth, lookup));
     return reach;
 }
 
@@ -72,7 +92,7 @@ std::optional<std::string> turnedStrokeCutByRegion(const SVGElement& element, co
     const std::string_view kind = localName(element.name);
     if (!(kind == "g" || kind == "a" || kind == "switch"))
         return std::nullopt;
-    const double reach = turnedStrokeReach(element, stroked, strokeWidth, {1, 0, 0, 1, 0, 0}, sheets, 0);
+    const double reach = turnedStrokeReach(element, stroked, strokeWidth, {1, 0, 0, 1, 0, 0}, sheets, 0, lookup);
     if (reach <= 0)
         return std::nullopt;
     const std::optional<Extents> extents = elementExtents(element, lookup, stroked ? strokeWidth : 0);

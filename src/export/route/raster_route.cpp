@@ -678,6 +678,8 @@ struct Context {
     // Some marker property set on it or an ancestor names a marker.
     bool anyMarker = false;
     bool inLink = false;
+    // It is drawn again where a use stands, inheriting from the use (drawnThroughUse()).
+    bool throughUse = false;
     bool inClipPath = false;
     bool inPattern = false;
     // A transform on it or above it skews it (found by the differential hunt: joins).
@@ -788,6 +790,10 @@ struct Context {
 // threshold is 20).
 constexpr double kMiterTipPixels = 8;
 
+// The most elements visited again where uses draw them (the display budget bounds what a
+// page holds far above this).
+constexpr std::size_t kThroughUses = 20000;
+
 // The properties that place a start, mid and end marker.
 constexpr std::array<std::string_view, 3> kMarkerProperties{"marker-start", "marker-mid", "marker-end"};
 
@@ -802,6 +808,8 @@ public:
     {
         if (depth > 4096)
             return "nesting deeper than the router reads";
+        if (inherited.throughUse && ++throughUses_ > kThroughUses)
+            return "uses drawing more elements than the router reads";
         Scope scope{&outer, {}};
         for (const SVGAttribute& a : element.attributes) {
             if (a.name == "xmlns")
@@ -944,7 +952,7 @@ public:
             own.shrink *= scale.shrink;
         }
         maxStretch_ = std::max(maxStretch_, own.stretch);
-        if (name == "use") {
+        if (name == "use" && !own.throughUse) {
             noteUse(element, own.stretch, own.shrink);
             if (own.ctmKnown && !inherited.notDrawn)
                 placeUse(element, own.ctm);
@@ -1386,6 +1394,10 @@ public:
                 return "text (librsvg draws glyphs otherwise)";
             }
         }
+        // Found by the differential hunt: what a use draws inherits the use's stroke and paint.
+        if (name == "use")
+            if (Problem p = drawnThroughUse(element, own, scope, depth))
+                return p;
         // (After what it holds, whose own problems say more.)
         // Found by the differential hunt: shapes that wind both ways cancel where they overlap
         // in librsvg's clip.
@@ -1409,6 +1421,8 @@ public:
 
     // A stroked curve's end the engines part on, found on the way; after the walk.
     const Problem& curveProblem() const { return curveProblem_; }
+    // The elements visited again where uses draw them (drawnThroughUse()).
+    std::size_t visitedThroughUses() const { return throughUses_; }
     // The widest blur drawn, in the root's user units; after the walk.
     double widestBlur() const { return blur_ * std::max(1.0, useStretch_); }
     // The farthest coordinate, likewise.
@@ -1516,6 +1530,25 @@ private:
                 entries_.use(e);
         }
         return std::nullopt;
+    }
+
+    // What a use draws, visited again as it is drawn there: inheriting the use's properties
+    // (its stroke's paint, width, joins, limit, caps and dashes, its fill, opacity...) through
+    // the one reading every rule reads, where its own visit saw what it inherits where it
+    // stands. Its placement stays the uses' (measured in its own units, each use's stretch
+    // noted by noteUse), as when it is visited where it stands.
+    Problem drawnThroughUse(const SVGElement& use, const Context& own, const Scope& scope, int depth)
+    {
+        const std::optional<std::string_view> id = hrefTarget(use);
+        const SVGElement* target = id ? doc_.find(*id) : nullptr;
+        if (!target || own.notDrawn)
+            return std::nullopt;
+        Context through = own;
+        through.throughUse = true;
+        through.stretch = through.shrink = 1;
+        through.ctmKnown = through.inPlaceKnown = through.placedInViewport = false;
+        through.sinceViewportKnown = through.sinceResourceKnown = false;
+        return visit(*target, through, scope, depth + 1);
     }
 
     // Found by the differential hunt: a stroke at least a 32nd of the root's larger user side
@@ -3655,6 +3688,7 @@ private:
     std::map<std::string, std::vector<std::array<double, 6>>, std::less<>> usePlacements_, contentPlacements_;
     // The uses inside each used element: the target each places and how, in the element's units.
     std::map<std::string_view, std::vector<std::pair<std::string_view, std::array<double, 6>>>> usesInTargets_;
+    std::size_t throughUses_ = 0;
     double blur_ = 0, maxStretch_ = 1, useStretch_ = 0, reach_ = 0, directReach_ = 0, miterReach_ = 0;
     double useShrink_ = 1, smallestTile_ = 0, smallestUsedTile_ = 0;
     double smallestRepeatedTile_ = 0, smallestUsedRepeatedTile_ = 0;

@@ -3,6 +3,7 @@
 #include "document/svg_document.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_cusps.h"
 #include "export/route/raster_own_cover.h"
 
 #include <algorithm>
@@ -357,9 +358,16 @@ double turnedBackMitreScale(const SVGElement& element, double limit, double stro
 double miterTipsAcrossTheLimit(const SVGElement& element, const std::array<double, 4>& linear, double limit,
                                double strokeWidth)
 {
-    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    std::optional<std::vector<Subpath>> outline = strokeOutline(element);
     if (!outline)
         return 0;
+    // Found by the differential hunt: a closing segment as short as the closing hairs' (a
+    // hundredth of the width) is dropped by both engines while it spans next to nothing, and
+    // the corner across it joined, told a miter or a bevel in either measure.
+    for (Subpath& s : *outline)
+        if (s.closed && s.pieces.size() >= 3 && s.pieces.back().straight &&
+            s.pieces.back().length <= kClosingHairShare * strokeWidth)
+            s.pieces.pop_back();
     // A corner's miter ratio (to the stroke's width) between directions `in` and `out`.
     const auto ratioOf = [](double inX, double inY, double outX, double outY) {
         const double cosine = -(inX * outX + inY * outY) / (std::hypot(inX, inY) * std::hypot(outX, outY));

@@ -139,6 +139,40 @@ TEST_F(ModelWithCanvasTest, ARemapSwapsTheDrawingIntoThePageOnShow)
     EXPECT_TRUE(test::spinUntil([&] { return !model->canvasBusy(); })) << "the canvas stays busy once drawn";
 }
 
+// A colour only a gradient stop writes (the middle of three), remapped and then hidden, leaves
+// the page in its new colour; undo brings it back, redo takes it away again, and what Save
+// writes carries none of it.
+TEST_F(ModelWithCanvasTest, AColourOnlyAStopWritesLeavesThePageThroughRemapUndoAndRedo)
+{
+    const std::filesystem::path file = dir.path() / "stops.svg";
+    std::ofstream(file) << R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 48" preserveAspectRatio="none">)"
+                           R"(<linearGradient id="g"><stop offset="0" stop-color="#ff0000"/>)"
+                           R"(<stop offset="0.5" stop-color="#00ff00"/><stop offset="1" stop-color="#0000ff"/>)"
+                           R"x(</linearGradient><rect width="64" height="48" fill="url(#g)"/></svg>)x";
+    model->load(QUrl::fromLocalFile(test::qpath(file)));
+    ASSERT_TRUE(test::spinUntil([&] { return model->status().startsWith(QStringLiteral("Loaded stops.svg")); }));
+    // Pixel 32 lies just past the middle stop.
+    auto middleShows = [&](bool shown) {
+        return test::spinUntil([&] {
+            const QImage now = tryRaster();
+            return !now.isNull() && (shown ? now.pixelColor(32, 24).alpha() == 255 : now.pixelColor(32, 24).alpha() < 16);
+        });
+    };
+    ASSERT_TRUE(middleShows(true));
+
+    model->setTarget(QStringLiteral("#00ff00"), QStringLiteral("#ffff00"));
+    model->setHidden(QStringLiteral("#00ff00"), true);
+    ASSERT_TRUE(pageShows([](const QString& svg) { return svg.contains(QStringLiteral("#ffff00")); }));
+    EXPECT_TRUE(middleShows(false)) << "the stop still paints its remapped colour";
+    model->undo();
+    EXPECT_TRUE(middleShows(true)) << "undoing the hide shows the stop again";
+    model->redo();
+    EXPECT_TRUE(middleShows(false)) << "redoing the hide";
+    const QString saved = model->applyMappings(*model->loadedSVG());
+    EXPECT_TRUE(saved.contains(QStringLiteral("#ffff00")));
+    EXPECT_FALSE(saved.contains(QStringLiteral("opacity"))) << saved.toStdString();
+}
+
 TEST_F(ModelWithCanvasTest, RecentFileThumbnailIsRenderedOffScreen)
 {
     model->load(QUrl::fromLocalFile(test::qpath(icon)));
