@@ -491,6 +491,25 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<clipPath id="c"><polyline points="4 4 20 20 4 20"/></clipPath><polygon points="4 4 20 4 20 20" fill="#36c" clip-path="url(#c)"/>)~")},
         {"a triangle clipped away 0.7 unit off its open clip's closing side", kept,
          icon(R"~(<clipPath id="c"><polyline points="4 4 20 20 4 20"/></clipPath><polygon points="4.5 3.5 20.5 3.5 20.5 19.5" fill="#36c" clip-path="url(#c)"/>)~")},
+        // The clip path's transform places its edge on the shape's side (moved, or mirrored:
+        // the page leaves a faint line along it, 64 pixels visibly at 256 px under a turn).
+        {"a rectangle clipped away along its clip's edge, the clip moved by its transform", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c" transform="translate(-9 0)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12" width="12" height="21" clip-path="url(#c)"/></g>)~")},
+        {"a rectangle clipped away along its clip's edge, the clip mirrored by its transform", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="skewX(20)"><rect x="12" y="2" width="12" height="20" clip-path="url(#c)"/></g>)~")},
+        {"a rectangle clipped away 0.7 unit off its mirrored clip's edge", kept,
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12.7" width="12" height="21" clip-path="url(#c)"/></g>)~")},
+        {"a rectangle reaching 0.7 unit across its mirrored clip's edge", kept,
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="11.3" width="12" height="21" clip-path="url(#c)"/></g>)~")},
+        // ...where the shape's corners are rounded (56 pixels at 256 px), and where the clip
+        // path adds shapes away from it, a circle and a line (68); an ellipse touching the edge
+        // at a point is drawn alike.
+        {"a rounded rectangle clipped away along its mirrored clip's edge", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12" width="12" height="21" rx="2" clip-path="url(#c)"/></g>)~")},
+        {"a rectangle clipped away along the edge of one of its clip's three shapes", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/><circle cx="24" cy="24" r="9.349"/><path d="M24 0L24 24"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12" width="12" height="21" clip-path="url(#c)"/></g>)~")},
+        {"an ellipse clipped away touching its mirrored clip's edge", kept,
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><ellipse cx="18" cy="10" rx="6" ry="8" clip-path="url(#c)"/></g>)~")},
         // A root whose view box is sliced to its size shows only part of it: a blur of what
         // passes the shown part's edge is the edge's, as at the view box's own.
         {"a blur across the edge of a sliced view box", "reaches past the root's view box",
@@ -2053,6 +2072,51 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a stroke's side a fifth of a unit beyond a viewport's edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><svg y="-10" width="17" height="17"><path d="M-1.103 -1.553H21.982V-2.738H-2.873Z" stroke="currentColor" stroke-width="2.7"/></svg></svg>)~",
          {64, 256}, {}},
+        // Dark outlines a little over a pixel wide that the page fills as a path (round joins or
+        // caps), along an axis: where a side's band holds a row's four samples from an eighth past
+        // its edge, the page covers the row wholly and librsvg by 13 of 15 (the hunt's 3010-2605:
+        // sides 1.13 px wide at 64 px, 72 pixels; a line capped round 1.13 px wide, 40 pixels at
+        // 64 px once its edge falls there; bevelled joins as round). Mitred, grey (#333), or 2.2 px
+        // wide, alike at every place measured.
+        {"3010-2605",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><rect y="2" width="29" height="12" fill="none" stroke="currentColor" stroke-width="0.845" stroke-linejoin="round"/></svg>)~",
+         {16, 256}, {64}},
+        // ...and as generated, its corners rounded (its straight sides 29.5 px long: 56 pixels).
+        {"3010-2605 (whole)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMaxYMax meet"><rect x="2" y="2" width="28.8" height="12" ry="4.173" rx="3.326" fill="none" stroke="currentColor" stroke-width="0.845" stroke-linecap="square" stroke-linejoin="round"/></svg>)~",
+         {16, 256}, {64}},
+        {"a rectangle outlined with bevelled joins, 1.13 units wide in a 64-unit view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><rect x="8" y="8.674" width="40" height="20" fill="none" stroke="#000" stroke-width="1.13" stroke-linejoin="bevel"/></svg>)~",
+         {16, 256}, {64}},
+        {"a line capped round, 1.13 units wide in a 64-unit view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><line x1="8" y1="8.674" x2="48" y2="8.674" stroke="#000" stroke-width="1.13" stroke-linecap="round"/></svg>)~",
+         {16, 256}, {64}},
+        {"a rectangle mitred, 1.13 units wide in a 64-unit view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><rect x="8" y="8.674" width="40" height="20" fill="none" stroke="#000" stroke-width="1.13"/></svg>)~",
+         {16, 64, 256}, {}},
+        {"a rectangle outlined in grey with round joins, 1.13 units wide in a 64-unit view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><rect x="8" y="8.674" width="40" height="20" fill="none" stroke="#333" stroke-width="1.13" stroke-linejoin="round"/></svg>)~",
+         {16, 64, 256}, {}},
+        {"a rectangle outlined with round joins, 2.2 units wide in a 64-unit view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><rect x="8" y="9.209" width="40" height="20" fill="none" stroke="#000" stroke-width="2.2" stroke-linejoin="round"/></svg>)~",
+         {16, 64, 256}, {}},
+        // So is a side running along the edge beyond it while the rest of the stroke reaches
+        // inside: a triangle's closing side under the bottom edge, its stroke 2 units wide (39 and
+        // 167 pixels at 64 and 256 px), and the hunt's, turned 0.13° so that it runs from 0.03 unit
+        // beyond the edge to a hair inside (21 and 27). A fifth of a unit beyond, or turned 2.9°
+        // across the edge, alike.
+        {"3206-490",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="17" height="17" viewBox="0,0 16,16"><path d="M 22.111 17.02 L2.0833e1,-2.464 L-1.83,1.7073e1 ZM 22.111,17.02 L 18.098,-4.747" fill="none" stroke="#cc3333" stroke-width="2.079"/></svg></svg>)~",
+         {16}, {64, 256}},
+        {"a triangle's side stroked along a nested viewport's edge beyond it",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg width="17" height="17" viewBox="0 0 16 16"><path d="M22.111 17.04L20.833 -2.464L-1.83 17.04Z" fill="none" stroke="#c33" stroke-width="2.079"/></svg></svg>)~",
+         {16}, {64, 256}},
+        {"a triangle's side stroked a fifth of a unit beyond a nested viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg width="17" height="17" viewBox="0 0 16 16"><path d="M22.111 17.24L20.833 -2.464L-1.83 17.24Z" fill="none" stroke="#c33" stroke-width="2.079"/></svg></svg>)~",
+         {16, 64, 256}, {}},
+        {"a triangle's side stroked across a nested viewport's edge turned 2.9°",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg width="17" height="17" viewBox="0 0 16 16"><path d="M22.111 16.34L20.833 -2.464L-1.83 17.53Z" fill="none" stroke="#c33" stroke-width="2.079"/></svg></svg>)~",
+         {16, 64, 256}, {}},
         {"a circle a speck under its stroke (1977-1574)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle cy="10" r="0.05" stroke="#333333" stroke-width="4"/></svg>)~",
          {16}, {64, 256, 1024}},
