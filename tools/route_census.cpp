@@ -95,6 +95,7 @@ std::string limits(const norv::RasterRoute& route)
         {"thin strokes the page draws as hairlines", [](R& r) { r.hairlineStrokes.clear(); }},
         {"layers along an edge left an eighth of a row", [](R& r) { r.edgeLayers.clear(); }},
         {"a light rim between a hairline outline and darker paint", [](R& r) { r.lightRims.clear(); }},
+        {"a concave fill on a lighter fill's curved edge", [](R& r) { r.sharedCurves.clear(); }},
     };
     std::string out;
     for (const auto& [name, clear] : kinds) {

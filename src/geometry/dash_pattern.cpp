@@ -135,6 +135,32 @@ Phase startingPhase(const std::vector<double>& pattern, double offset)
     return phase;
 }
 
+// Whether a browser draws the join at the start of a dashed rectangle that starts in a dash:
+// its dasher takes the rectangle as an open outline, and adds the start corner when the
+// outline's length and the first dash's (`firstLeft`, what is left of it) end, counted from
+// the pattern's own start, in a dash or at the start of a gap.
+bool joinsAtRectangleStart(const std::vector<double>& pattern, double firstLeft, double length)
+{
+    double total = 0;
+    for (double v : pattern)
+        total += v;
+    // A length measured through a turn is off by rounding: within a billionth of the
+    // pattern, an end is where the exact length would put it.
+    const double tolerance = total * 1e-9;
+    double end = std::fmod(length + firstLeft, total);
+    if (end > total - tolerance)
+        end = 0;
+    std::size_t k = 0;
+    while (end > pattern[k] + tolerance) {
+        end -= pattern[k];
+        if (++k == pattern.size()) {
+            k = pattern.size() - 1; // rounding left a hair past the end: the last entry
+            break;
+        }
+    }
+    return (k % 2 == 0) == (end > tolerance);
+}
+
 } // namespace
 
 std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& commands,
@@ -162,11 +188,13 @@ std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& c
         const std::size_t subpathBegin = out.size();
         const bool startsInDash = on && left > 0;
         std::optional<std::size_t> firstDashEnd;
+        double perimeter = 0;
         for (const Segment& segment : subpath.segments) {
             const PathSegments::LengthTable table(segment);
             const double length = table.length();
             if (std::isnan(length))
                 return std::nullopt; // numbers too large to measure the outline by
+            perimeter += length;
             double at = 0;
             for (;;) {
                 if (on && left == 0 && !penDown) {
@@ -198,14 +226,14 @@ std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& c
                     break;
             }
         }
-        if (subpath.closed && penDown && startsInDash && out.size() > subpathBegin) {
-            if (!firstDashEnd) {
-                // One dash all round: the closed outline itself, joined at its start.
-                if (!emit(PathCommand::close()))
-                    return std::nullopt;
-            } else if (*firstDashEnd > subpathBegin + 1 && !rectangle) {
+        const bool roundTheStart = subpath.closed && penDown && startsInDash && out.size() > subpathBegin;
+        if (roundTheStart && !firstDashEnd) {
+            // One dash all round: the closed outline itself, joined at its start.
+            if (!emit(PathCommand::close()))
+                return std::nullopt;
+        } else if (roundTheStart && !rectangle) {
+            if (*firstDashEnd > subpathBegin + 1) {
                 // The last dash ends where the first begins: one dash, joined at the corner.
-                // (A browser leaves a rectangle's two apart, each ending square at its start.)
                 std::vector<PathCommand> first(out.begin() + static_cast<std::ptrdiff_t>(subpathBegin) + 1,
                                                out.begin() + static_cast<std::ptrdiff_t>(*firstDashEnd));
                 out.erase(out.begin() + static_cast<std::ptrdiff_t>(subpathBegin),
@@ -213,10 +241,12 @@ std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& c
                 out.insert(out.end(), first.begin(), first.end());
             }
         } else if (rectangle && subpath.closed && startsInDash && out.size() > subpathBegin &&
-                   !subpath.segments.empty()) {
-            // A rectangle whose last dash ends before the start: a browser joins the first to
-            // the closing side all the same. A hair of that side (a thousandth of the pattern,
-            // within what three decimals keep) carries the join; its own width is nothing.
+                   !subpath.segments.empty() && joinsAtRectangleStart(pattern, start.left, perimeter)) {
+            // A rectangle's last dash and first stay apart, each ending square at its start,
+            // but a browser may join the first to the closing side all the same (whether the
+            // last dash ends before the start or runs on into it). A hair of that side (a
+            // thousandth of the pattern, within what three decimals keep) carries the join;
+            // its own width is nothing.
             const Segment& closing = subpath.segments.back();
             const double dx = closing.p1.x - closing.p0.x, dy = closing.p1.y - closing.p0.y;
             const double side = std::hypot(dx, dy);

@@ -45,9 +45,10 @@ double wrappedOffset(const std::vector<double>& pattern, double offset);
 // and a line to the same point (its caps still draw). nullopt when the dashes would take
 // more than maxCommands commands, or the outline's numbers are too large to measure it by.
 // `rectangle`: the outline is one rectangle along its own axes, which a browser dashes
-// otherwise at its start when the first dash starts there: with the corner's join where the
-// last dash ends in a gap before it (that dash then starts a hair back along the closing
-// side, so the join is drawn), and as two dashes, not one, where the last runs on into it.
+// otherwise at its start when the first dash starts there: its last dash and first stay two
+// where the last runs on into it, and the corner's join is drawn when the outline's length
+// and the first dash's end in a dash of the pattern counted from its own start (the first
+// dash then starts a hair back along the closing side), whether or not a dash ends there.
 std::optional<std::vector<PathCommand>> dashed(const std::vector<PathCommand>& commands,
                                                const std::vector<double>& pattern, double offset,
                                                std::size_t maxCommands, bool rectangle = false);

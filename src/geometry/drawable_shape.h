@@ -99,6 +99,12 @@ struct DrawableShape {
     // transform took it to root space), which a browser dashes otherwise at its start (see
     // DashPattern::dashed). Read only where the stroke is dashed.
     bool rectangle = false;
+    // For a rectangle that its transform turned, skewed or scaled unevenly: that transform's
+    // linear part over the geometric mean of its scales, which maps its own axes (in root
+    // units) onto root space. Its dashes fall along its own sides there, as a browser dashes
+    // it before the transform; no renderer given the outline in root space would. Identity
+    // for any other outline.
+    Affine2D rectangleAxes{};
     bool operator==(const DrawableShape&) const = default;
 };
 

@@ -71,6 +71,7 @@ bool isLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 struct Scanner {
     std::string_view text;
     std::size_t i = 0;
+    bool malformed = false; // a number or flag the text should hold was not there
 
     bool atEnd() const { return i >= text.size(); }
     char peek() const { return text[i]; }
@@ -99,6 +100,7 @@ struct Scanner {
         }
         if (digits == 0) {
             i = start;
+            malformed = true;
             return std::nullopt;
         }
         if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
@@ -109,8 +111,10 @@ struct Scanner {
                 ++i;
         }
         auto value = parseCNumber(text.substr(start, i - start));
-        if (!value || !std::isfinite(*value))
+        if (!value || !std::isfinite(*value)) {
+            malformed = true;
             return std::nullopt;
+        }
         return value;
     }
 
@@ -133,6 +137,7 @@ struct Scanner {
         skipSeparators();
         if (i < text.size() && (text[i] == '0' || text[i] == '1'))
             return text[i++] == '1';
+        malformed = true;
         return std::nullopt;
     }
 };
@@ -327,6 +332,9 @@ std::vector<PathCommand> parse(std::string_view text, std::size_t limit)
                 break;
         }
 
+        // An error ends the data: a browser draws what came before it and nothing after.
+        if (s.malformed)
+            break;
         switch (cmd) {
         case 'c':
         case 's':

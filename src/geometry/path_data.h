@@ -43,7 +43,8 @@ struct PathCommand {
 std::string describe(const PathCommand& command);
 
 namespace PathParser {
-// Reads SVG path data into absolute commands; stops quietly at the first unusable text.
+// Reads SVG path data into absolute commands; stops quietly at the first error, keeping what
+// came before it (what a browser draws).
 std::vector<PathCommand> parse(std::string_view text);
 // The same, stopping once more than `limit` commands are read: a caller that refuses more
 // than `limit` learns so without reading the rest.

@@ -709,7 +709,9 @@ bool hasGradientTransform(const SVGElement& e)
     return t && !t->empty();
 }
 
-std::optional<double> coordinate(const SVGElement* e, std::string_view name)
+// A gradient's coordinate; a percentage is of `whole` (1 for the box's units, a viewport's
+// side or normalised diagonal in user space).
+std::optional<double> coordinate(const SVGElement* e, std::string_view name, double whole)
 {
     if (!e)
         return std::nullopt;
@@ -719,19 +721,20 @@ std::optional<double> coordinate(const SVGElement* e, std::string_view name)
     std::string_view t = *text;
     if (!t.empty() && t.back() == '%') {
         if (auto v = number(t.substr(0, t.size() - 1)))
-            return *v / 100;
+            return *v / 100 * whole;
         return std::nullopt;
     }
     return number(t);
 }
 
-double coordinate(const SVGElement& e, const SVGElement* ref, std::string_view name, double fallback)
+// The same, else the referenced gradient's, else `fallback` (a share of `whole`).
+double coordinate(const SVGElement& e, const SVGElement* ref, std::string_view name, double fallback, double whole)
 {
-    if (auto v = coordinate(&e, name))
+    if (auto v = coordinate(&e, name, whole))
         return *v;
-    if (auto v = coordinate(ref, name))
+    if (auto v = coordinate(ref, name, whole))
         return *v;
-    return fallback;
+    return fallback * whole;
 }
 
 bool inUserSpace(const SVGElement& e, const SVGElement* ref)
@@ -925,6 +928,17 @@ bool scalesUnevenly(const Affine2D& t)
     const double xx = t.a * t.a + t.b * t.b, yy = t.c * t.c + t.d * t.d, xy = t.a * t.c + t.b * t.d;
     const double tolerance = 1e-6 * std::max(xx, yy);
     return std::abs(xx - yy) > tolerance || std::abs(xy) > tolerance;
+}
+
+// The map of a rectangle's own axes onto root space, in root units (`scale` is the
+// transform's geometric mean scale): see DrawableShape::rectangleAxes. The identity where the
+// transform only moves, mirrors and scales evenly, which leaves it a rectangle along the axes.
+Affine2D rectangleAxes(const Affine2D& t, double scale)
+{
+    const bool even = t.b == 0 && t.c == 0 && std::fabs(t.a) == std::fabs(t.d);
+    if (even || !(scale > 0) || !std::isfinite(scale))
+        return {};
+    return {t.a / scale, t.b / scale, t.c / scale, t.d / scale, 0, 0};
 }
 
 // The paint as drawn on an outline mapped by `transform` into root space: a gradient's
@@ -1203,8 +1217,32 @@ std::optional<std::string> styleProp(const std::string* style, std::string_view 
 
 namespace {
 
+// The root's viewport, which percentages in user space refer to: its view box, else its
+// width and height, else a page's default 300 × 150.
+struct Viewport {
+    double width = 300, height = 150;
+    // What a percentage of a length neither across nor down (a radius, a stroke) is of.
+    double diagonal() const { return std::sqrt((width * width + height * height) / 2); }
+};
+
+Viewport viewportOf(const SVGElement& root)
+{
+    Viewport v;
+    if (const std::string* box = root.findAttr("viewBox"))
+        if (const auto n = parseNumberList(*box); n.size() == 4 && n[2] > 0 && n[3] > 0)
+            return {n[2], n[3]};
+    if (const std::string* width = root.findAttr("width"))
+        if (auto w = parsePlainLength(*width); w && *w > 0)
+            v.width = *w;
+    if (const std::string* height = root.findAttr("height"))
+        if (auto h = parsePlainLength(*height); h && *h > 0)
+            v.height = *h;
+    return v;
+}
+
 GradientRegistry gradientsOf(const SVGElement& root, const StyleCascade& cascade)
 {
+    const Viewport viewport = viewportOf(root);
     GradientElements map;
     forEachElement(root, [&](const SVGElement& e) {
         const std::string_view name = cascade.svgName(e);
@@ -1244,17 +1282,30 @@ GradientRegistry gradientsOf(const SVGElement& root, const StyleCascade& cascade
                      : method == "repeat" ? GradientSpread::repeat
                                           : GradientSpread::pad;
         }
+        // In user space a percentage is of the viewport: its width across, its height down,
+        // its normalised diagonal for a radius.
+        const double across = userSpace ? viewport.width : 1, down = userSpace ? viewport.height : 1;
+        const double diagonal = userSpace ? viewport.diagonal() : 1;
         if (cascade.svgName(*e) == "linearGradient") {
-            registry.linear[id] = LinearGradient{coordinate(*e, ref, "x1", 0), coordinate(*e, ref, "y1", 0),
-                                                 coordinate(*e, ref, "x2", 1), coordinate(*e, ref, "y2", 0),
-                                                 std::move(stops), userSpace, transform, spread};
+            registry.linear[id] =
+                LinearGradient{coordinate(*e, ref, "x1", 0, across), coordinate(*e, ref, "y1", 0, down),
+                               coordinate(*e, ref, "x2", 1, across), coordinate(*e, ref, "y2", 0, down),
+                               std::move(stops),
+                               userSpace,
+                               transform,
+                               spread};
         } else {
-            const double cx = coordinate(*e, ref, "cx", 0.5), cy = coordinate(*e, ref, "cy", 0.5);
+            const double cx = coordinate(*e, ref, "cx", 0.5, across), cy = coordinate(*e, ref, "cy", 0.5, down);
+            // The focus is inherited as the centre is; unset along the reference, it is the centre.
+            const auto focus = [ref, at = e](std::string_view name, double whole) {
+                auto v = coordinate(at, name, whole);
+                return v ? v : coordinate(ref, name, whole);
+            };
             registry.radial[id] = RadialGradient{cx,
                                                  cy,
-                                                 coordinate(*e, ref, "r", 0.5),
-                                                 coordinate(e, "fx").value_or(cx),
-                                                 coordinate(e, "fy").value_or(cy),
+                                                 coordinate(*e, ref, "r", 0.5, diagonal),
+                                                 focus("fx", across).value_or(cx),
+                                                 focus("fy", down).value_or(cy),
                                                  std::move(stops),
                                                  userSpace,
                                                  transform,
@@ -1264,25 +1315,6 @@ GradientRegistry gradientsOf(const SVGElement& root, const StyleCascade& cascade
     return registry;
 }
 
-// The normalised diagonal of the root's viewport, which percentages of a stroke refer to:
-// its view box, else its width and height, else a page's default 300 × 150.
-double viewportDiagonal(const SVGElement& root)
-{
-    double w = 300, h = 150;
-    if (const std::string* box = root.findAttr("viewBox")) {
-        if (const auto n = parseNumberList(*box); n.size() == 4 && n[2] > 0 && n[3] > 0) {
-            w = n[2], h = n[3];
-            return std::sqrt((w * w + h * h) / 2);
-        }
-    }
-    if (const std::string* width = root.findAttr("width"))
-        if (auto v = parsePlainLength(*width); v && *v > 0)
-            w = *v;
-    if (const std::string* height = root.findAttr("height"))
-        if (auto v = parsePlainLength(*height); v && *v > 0)
-            h = *v;
-    return std::sqrt((w * w + h * h) / 2);
-}
 
 void countWarning(std::vector<WalkWarning>& warnings, WalkWarning::Kind kind, std::size_t elements,
                   const std::string& element = {})
@@ -1318,7 +1350,7 @@ void walkWith(const SVGElement& element, const InheritedStyle& inherited, const 
                              [](const WalkWarning& a, const WalkWarning& b) { return a.kind < b.kind; });
         }
     } report{warnings, effects, foreign};
-    const double percentBase = viewportDiagonal(element);
+    const double percentBase = viewportOf(element).diagonal();
     // Elements with an opacity below 1, and the areas painted under each: where two overlap,
     // the shapes (each with the opacity folded in) draw otherwise than the element's layer.
     struct Layer {
@@ -1396,6 +1428,8 @@ void walkWith(const SVGElement& element, const InheritedStyle& inherited, const 
         makeFinite(shape);
         shape.unevenStrokeScale = scalesUnevenly(transform);
         shape.rectangle = dashes && ownRectangle;
+        if (shape.rectangle)
+            shape.rectangleAxes = rectangleAxes(transform, scale);
         into.push_back(std::move(shape));
     };
 

@@ -99,17 +99,21 @@ double turning(const PathSegments::Segment& s)
 std::optional<std::vector<Vertex>> flattened(const PathSegments::Subpath& subpath, double tolerance, double maxTurn,
                                              std::size_t limit)
 {
+    // Points this close are one: a piece shorter has no direction to join by (a rounding
+    // error left by relative steps back to the start would otherwise turn the stroke's
+    // corner toward any side), and a renderer passes over it.
+    const double apart = tolerance * 1e-3;
+    const auto same = [&](Point a, Point b) { return std::abs(a.x - b.x) <= apart && std::abs(a.y - b.y) <= apart; };
     std::vector<Vertex> out{{subpath.start, true, {}, {}}};
     auto add = [&](Point p, bool corner) {
-        if (p.x == out.back().p.x && p.y == out.back().p.y) {
+        if (same(p, out.back().p)) {
             out.back().corner = out.back().corner || corner;
             return;
         }
         out.push_back({p, corner, {}, {}});
     };
     for (const auto& s : subpath.segments) {
-        if (s.p0.x == s.p1.x && s.p0.y == s.p1.y && (!s.cubic || (s.c1.x == s.p0.x && s.c1.y == s.p0.y &&
-                                                                   s.c2.x == s.p0.x && s.c2.y == s.p0.y)))
+        if (same(s.p0, s.p1) && (!s.cubic || (same(s.c1, s.p0) && same(s.c2, s.p0))))
             continue;
         if (!out.back().out)
             out.back().out = startTangent(s);
@@ -135,7 +139,7 @@ std::optional<std::vector<Vertex>> flattened(const PathSegments::Subpath& subpat
         if (out.size() > limit)
             return std::nullopt;
     }
-    if (subpath.closed && out.size() > 1 && out.back().p.x == out.front().p.x && out.back().p.y == out.front().p.y) {
+    if (subpath.closed && out.size() > 1 && same(out.back().p, out.front().p)) {
         out.front().in = out.back().in;
         out.pop_back();
     }

@@ -85,6 +85,15 @@ const std::pair<std::string, std::string> kFaultIcons[] = {
      "<stop offset='1' stop-color='#50e6ff'/></linearGradient><circle cx='12' cy='12' r='10' fill='url(#t)'/>"
      "<path d='M5 6.5A1.5 1.5 0 0 1 6.5 5h11A1.5 1.5 0 0 1 19 6.5v11a1.5 1.5 0 0 1-1.5 1.5h-11A1.5 1.5 0 0 1 5 17.5z' "
      "fill='none' stroke='url(#u)' stroke-width='1.5'/></svg>"},
+    // An elliptical gradient whose own coordinates lie far off, brought back by its matrix,
+    // as editors write a gradient copied from another drawing.
+    {"far-gradient",
+     "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 24 24'><radialGradient id='f' cx='955' cy='622' r='3' "
+     "gradientUnits='userSpaceOnUse' "
+     "gradientTransform='translate(12 12) rotate(30) scale(3 1.5) translate(-955 -622)'>"
+     "<stop offset='0' stop-color='#fdd835'/><stop offset='.5' stop-color='#e53935'/>"
+     "<stop offset='1' stop-color='#1e88e5'/></radialGradient>"
+     "<rect x='2' y='2' width='20' height='20' fill='url(#f)'/></svg>"},
     // Dash offsets forward, back, past the pattern's length, under a scale and round a
     // closed outline, whose pattern starts again at its own start.
     {"dash-offsets",

@@ -346,7 +346,8 @@ TEST(NativeRenderTable, DrawnLargeEveryEdgeStaysWhereTheSourcePutsIt)
         {"turned-gradients", K::flutter, false},     {"elliptical-gradient", K::swiftUIPath, false},
         {"skewed-gradient", K::swiftUIPath, false},  {"dashed-rings", K::androidVD, true},
         {"dashed-rings", K::compose, true},          {"dashed-rings", K::flutter, true},
-        {"dashes", K::androidVD, true},
+        {"dashes", K::androidVD, true},              {"far-gradient", K::flutter, false},
+        {"far-gradient", K::compose, false},         {"far-gradient", K::swiftUIPath, false},
     };
     test::TempDir dir;
     for (const auto& c : cases) {

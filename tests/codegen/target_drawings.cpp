@@ -243,6 +243,10 @@ std::string walkedShapesSVG(const SVGDocument& document)
     } catch (const ShapeWalker::WalkError&) {
         return {};
     }
+    // Drawn with dash arrays: a turned rectangle's dashes as geometry, as the targets that
+    // write dash arrays draw it.
+    if (auto split = NativeSupport::withTurnedRectanglesDashed(shapes))
+        shapes = std::move(*split);
     const SVGViewBox box = document.resolvedViewBox().value_or(SVGViewBox{0, 0, 24, 24});
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"" + num(box.x) + " " + num(box.y) + " " +
                       num(box.width) + " " + num(box.height) + "\"";

@@ -392,11 +392,11 @@ TEST(WebTargets, GradientsStretchedByTheirShapeKeepTheirExactMatrix)
         R"~(<rect x="4" y="4" width="40" height="10" fill="url(#r)"/><rect x="4" y="4" width="40" height="10" fill="url(#h)"/>)~"
         R"~(<rect x="4" y="4" width="40" height="10" fill="url(#d)"/></svg>)~";
     const std::string vue = emitOne(CodegenTargetKind::vueSFC, svg, opts(CodegenColorMode::frozen));
-    EXPECT_TRUE(has(vue, R"~(<radialGradient :id="uid + '-g0Fill'" cx="0.500" cy="0.500" r="0.500" fx="0.500" fy="0.500" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << vue;
+    EXPECT_TRUE(has(vue, R"~(<radialGradient :id="uid + '-g0Fill'" cx="0.5" cy="0.5" r="0.5" fx="0.5" fy="0.5" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << vue;
     EXPECT_TRUE(has(vue, R"~(<linearGradient :id="uid + '-g1Fill'" x1="4" y1="4" x2="44" y2="4" gradientUnits="userSpaceOnUse">)~")) << vue;
     EXPECT_TRUE(has(vue, R"~(<linearGradient :id="uid + '-g2Fill'" x1="0" y1="0" x2="1" y2="1" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << vue;
     const std::string rn = emitOne(CodegenTargetKind::reactNative, svg, opts(CodegenColorMode::frozen));
-    EXPECT_TRUE(has(rn, R"~(rx="0.500" ry="0.500" fx="0.500" fy="0.500" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << rn;
+    EXPECT_TRUE(has(rn, R"~(rx="0.5" ry="0.5" fx="0.5" fy="0.5" gradientUnits="userSpaceOnUse" gradientTransform="matrix(40 0 0 10 4 4)">)~")) << rn;
 }
 
 // --- React Native -----------------------------------------------------------------

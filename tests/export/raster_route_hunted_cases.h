@@ -420,6 +420,14 @@ inline std::vector<HuntedCase> huntedCases()
         // diagonal) and repeats a corner: the rule read only its pieces' starts.
         {"1936-1874", "outside its clip path along its edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><clipPath id="c5"><path d="M0 0L24 0L24 0L0 24"/></clipPath><path d="M24 0H24V24H0Z" clip-path="url(#c5)"/></svg>)~"},
+        // The same where the clip path's transform mirrors its rectangle onto the shape's side
+        // (the page leaves a faint line along the shared edge: 64 pixels visibly at 256 px).
+        {"3206-840", "outside its clip path along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><clipPath id="c1" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12" width="12" height="21" clip-path="url(#c1)"/></g></svg>)~"},
+        // ...and as generated: the clip adds a circle and a line away from the shape, whose
+        // corners are rounded (23 pixels at 256 px).
+        {"3206-840 (whole)", "outside its clip path along its edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><defs><clipPath id="c1" transform="translate(12 12) scale(-1 1) translate(-12 -12)" text-decoration="none"><rect x="12" y="-7.68" width="8.614" height="33.145" fill="currentColor"/><circle cx="24" cy="24" r="9.349" fill="#cc3333" text-decoration="none" style="text-align:center" clip-rule="nonzero"/><path d="M24 0L24 24M24 0L24 24" fill="#e0a030"/></clipPath></defs><g transform="rotate(30 12 12) skewX(20)"><rect x="12" y="12" width="12.494" height="20.682" rx="2.4" fill="currentColor" clip-path="url(#c1)"/></g></svg>)~"},
         // A blur across the edge of a view box sliced to the root's size.
         {"1078-434", "reaches past the root's view box",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMidYMid slice"><filter id="f1" y="-2" height="28"><feGaussianBlur stdDeviation="1"/></filter><ellipse cx="14" cy="9" rx="12" ry="5" filter="url(#f1)"/></svg>)~"},

@@ -491,6 +491,25 @@ inline std::vector<StructureCase> structureCases()
          icon(R"~(<clipPath id="c"><polyline points="4 4 20 20 4 20"/></clipPath><polygon points="4 4 20 4 20 20" fill="#36c" clip-path="url(#c)"/>)~")},
         {"a triangle clipped away 0.7 unit off its open clip's closing side", kept,
          icon(R"~(<clipPath id="c"><polyline points="4 4 20 20 4 20"/></clipPath><polygon points="4.5 3.5 20.5 3.5 20.5 19.5" fill="#36c" clip-path="url(#c)"/>)~")},
+        // The clip path's transform places its edge on the shape's side (moved, or mirrored:
+        // the page leaves a faint line along it, 64 pixels visibly at 256 px under a turn).
+        {"a rectangle clipped away along its clip's edge, the clip moved by its transform", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c" transform="translate(-9 0)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12" width="12" height="21" clip-path="url(#c)"/></g>)~")},
+        {"a rectangle clipped away along its clip's edge, the clip mirrored by its transform", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="skewX(20)"><rect x="12" y="2" width="12" height="20" clip-path="url(#c)"/></g>)~")},
+        {"a rectangle clipped away 0.7 unit off its mirrored clip's edge", kept,
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12.7" width="12" height="21" clip-path="url(#c)"/></g>)~")},
+        {"a rectangle reaching 0.7 unit across its mirrored clip's edge", kept,
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="11.3" width="12" height="21" clip-path="url(#c)"/></g>)~")},
+        // ...where the shape's corners are rounded (56 pixels at 256 px), and where the clip
+        // path adds shapes away from it, a circle and a line (68); an ellipse touching the edge
+        // at a point is drawn alike.
+        {"a rounded rectangle clipped away along its mirrored clip's edge", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12" width="12" height="21" rx="2" clip-path="url(#c)"/></g>)~")},
+        {"a rectangle clipped away along the edge of one of its clip's three shapes", "outside its clip path along its edge",
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/><circle cx="24" cy="24" r="9.349"/><path d="M24 0L24 24"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><rect x="12" width="12" height="21" clip-path="url(#c)"/></g>)~")},
+        {"an ellipse clipped away touching its mirrored clip's edge", kept,
+         icon(R"~(<clipPath id="c" transform="translate(12 12) scale(-1 1) translate(-12 -12)"><rect x="12" width="9" height="33"/></clipPath><g transform="rotate(30 12 12) skewX(20)"><ellipse cx="18" cy="10" rx="6" ry="8" clip-path="url(#c)"/></g>)~")},
         // A root whose view box is sliced to its size shows only part of it: a blur of what
         // passes the shown part's edge is the edge's, as at the view box's own.
         {"a blur across the edge of a sliced view box", "reaches past the root's view box",
@@ -1990,12 +2009,54 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         // librsvg covers that row, clip and all, to a 15th of it (2/15 at 255 px, 3/15 at 263
         // and 1,023 px), the page hardly: 29 and 130 pixels off at 263 and 1,023 px, none at
         // 255 px. The same boxes unclipped are alike (the page covers the row by a quarter).
+        // Its field and clip end together 0.003 unit above the bottom edge, where the page
+        // covers the row by the cube of its samples' share under the clip: 68 and 308 pixels
+        // off at 292 and 1,197 px.
         {"flag-icons' ax, its clip and field a hair past the letterboxed top",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><defs><clipPath id="ax-a"><path fill-opacity=".7" d="M106.3 0h1133.3v850H106.3z"/></clipPath></defs><g clip-path="url(#ax-a)" transform="matrix(.56472 0 0 .56482 -60 -.1)"><path fill="#0053a5" d="M0 0h1300v850H0z"/><g fill="#ffce00"><path d="M400 0h250v850H400z"/><path d="M0 300h1300v250H0z"/></g><g fill="#d21034"><path d="M475 0h100v850H475z"/><path d="M0 375h1300v100H0z"/></g></g></svg>)~",
-         {64, 255, 256, 1024}, {263, 1023}},
+         {64, 255, 256, 1024}, {263, 292, 1023, 1197}},
         {"a field and a stripe a hair past the letterboxed top, unclipped",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><path fill="#0053a5" d="M0-.1h640v480.1H0z"/><path fill="#ffce00" d="M166-.1h141v480.1H166z"/></svg>)~",
          {64, 255, 256, 263, 1023, 1024}, {}},
+        // flag-icons' is: its field and cross in a group clipped to the 4:3 view box. Where the
+        // clip's side and the paint's edge fall inside a row, the page covers that row under the
+        // clip by the cube of the share of its four rows of samples the paint holds (0.42 with
+        // three of them, 0.125 with two), librsvg by the share to a 15th: the white cross over
+        // the blue field comes out 33 levels apart along the top at 321 and 1,201 px (22 and 94
+        // pixels), along both edges at 1,196 and 1,198 px (192 and 190); at 1,194 and 1,199 px
+        // alike, and at 1,200 px the edges fall between rows. Near misses drawn alike at those
+        // sizes: the same clipped 20 units past the edge, and unclipped.
+        {"flag-icons' is, clipped to its letterboxed view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><defs><clipPath id="is-a"><path fill-opacity=".7" d="M0 0h640v480H0z"/></clipPath></defs><g fill-rule="evenodd" stroke-width="0" clip-path="url(#is-a)"><path fill="#003897" d="M0 0h666.7v480H0z"/><path fill="#fff" d="M0 186.7h186.7V0h106.6v186.7h373.4v106.6H293.3V480H186.7V293.3H0z"/><path fill="#d72828" d="M0 213.3h213.3V0h53.4v213.3h400v53.4h-400V480h-53.4V266.7H0z"/></g></svg>)~",
+         {64, 193, 256, 1194, 1199, 1200}, {321, 1196, 1198, 1201}},
+        // flag-icons' dj: its blue half over the green field along the top, in a group clipped
+        // on the top edge (and 1.2 units past the bottom): the page's row under the clip comes out
+        // 33 levels lighter in blue than librsvg's and than the blue below it (24, 160 and 1,192
+        // pixels at 25, 161 and 1,193 px); at 26, 32 and 1,194 px alike.
+        {"flag-icons' dj, clipped on its letterboxed top",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><defs><clipPath id="dj-a"><path fill-opacity=".7" d="M-40 0h682.7v512H-40z"/></clipPath></defs><g fill-rule="evenodd" clip-path="url(#dj-a)" transform="translate(37.5)scale(.94)"><path fill="#0c0" d="M-40 0h768v512H-40z"/><path fill="#69f" d="M-40 0h768v256H-40z"/><path fill="#fffefe" d="m-40 0 382.7 255.7L-40 511z"/><path fill="red" d="M119.8 292 89 270l-30.7 22.4L69.7 256l-30.6-22.5 37.9-.3 11.7-36.3 12 36.2h37.9l-30.5 22.7 11.7 36.4z"/></g></svg>)~",
+         {26, 32, 1194}, {25, 161, 1193}},
+        {"flag-icons' is, clipped 20 units past its letterboxed view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><defs><clipPath id="is-a"><path d="M0-20h640v520H0z"/></clipPath></defs><g fill-rule="evenodd" clip-path="url(#is-a)"><path fill="#003897" d="M0 0h666.7v480H0z"/><path fill="#fff" d="M0 186.7h186.7V0h106.6v186.7h373.4v106.6H293.3V480H186.7V293.3H0z"/><path fill="#d72828" d="M0 213.3h213.3V0h53.4v213.3h400v53.4h-400V480h-53.4V266.7H0z"/></g></svg>)~",
+         {321, 1196, 1198, 1201}, {}},
+        {"flag-icons' is unclipped",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 640 480"><g fill-rule="evenodd"><path fill="#003897" d="M0 0h666.7v480H0z"/><path fill="#fff" d="M0 186.7h186.7V0h106.6v186.7h373.4v106.6H293.3V480H186.7V293.3H0z"/><path fill="#d72828" d="M0 213.3h213.3V0h53.4v213.3h400v53.4h-400V480h-53.4V266.7H0z"/></g></svg>)~",
+         {321, 1196, 1198, 1201}, {}},
+        // twemoji's 1f1f8-1f1ff cut down: its red band, the white shield, and a black half shield
+        // bounded by the black path's own curves (0.002 unit inside the white's) with a notch cut
+        // in its straight side, so that it is concave: the white fringe along the shared curves
+        // parts at 1,228, 1,356 and 2,180 px (46, 77 and 213 pixels); alike at 768 and 1,024 px
+        // (0 and 20). Near misses drawn alike at those sizes: the half convex, on the white's
+        // curves exactly; a notched black box on a white box's straight side.
+        {"a notched black half shield on a white shield's curves",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><path fill="#B10D0D" d="M0 11h36v14H0z"/><path fill="#FFF" d="M27.229 18.031s-4.058 5.49-9.062 5.49-9.063-5.49-9.063-5.49 4.058-5.49 9.063-5.49 9.062 5.49 9.062 5.49z"/><path d="M18.142 12.543C13.149 12.562 9.106 18.031 9.106 18.031C9.106 18.031 13.164 23.521 18.169 23.521L18.169 18.5 16 18 18.169 17.5Z"/></svg>)~",
+         {256, 768, 1024}, {1228, 1356, 2180}},
+        {"a convex black half shield on a white shield's curves",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><path fill="#B10D0D" d="M0 11h36v14H0z"/><path fill="#FFF" d="M27.229 18.031s-4.058 5.49-9.062 5.49-9.063-5.49-9.063-5.49 4.058-5.49 9.063-5.49 9.062 5.49 9.062 5.49z"/><path d="M18.167 12.541C13.162 12.541 9.104 18.031 9.104 18.031C9.104 18.031 13.163 23.521 18.167 23.521Z"/></svg>)~",
+         {1228, 1356, 2180}, {}},
+        {"a notched black box on a white box's straight side",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 36 36"><path fill="#B10D0D" d="M0 11h36v14H0z"/><path fill="#FFF" d="M9.1 12.5H27V23.5H9.1Z"/><path d="M9.1 12.5H18V17.5L16 18 18 18.5V23.5H9.1Z"/></svg>)~",
+         {1228, 1356, 2180}, {}},
         // simple-icons' junit5: its ring two subpaths meeting along four sides and curves 0.001
         // unit apart (37 pixels at 1,024 px; the two pieces alone 21, 42 and 46 at 768, 1,536 and
         // 2,048 px).
@@ -2022,6 +2083,51 @@ inline std::vector<SizedStructureCase> sizedStructureCases()
         {"a stroke's side a fifth of a unit beyond a viewport's edge",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="-12 -12 24 24" width="24" height="24"><svg y="-10" width="17" height="17"><path d="M-1.103 -1.553H21.982V-2.738H-2.873Z" stroke="currentColor" stroke-width="2.7"/></svg></svg>)~",
          {64, 256}, {}},
+        // Dark outlines a little over a pixel wide that the page fills as a path (round joins or
+        // caps), along an axis: where a side's band holds a row's four samples from an eighth past
+        // its edge, the page covers the row wholly and librsvg by 13 of 15 (the hunt's 3010-2605:
+        // sides 1.13 px wide at 64 px, 72 pixels; a line capped round 1.13 px wide, 40 pixels at
+        // 64 px once its edge falls there; bevelled joins as round). Mitred, grey (#333), or 2.2 px
+        // wide, alike at every place measured.
+        {"3010-2605",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24"><rect y="2" width="29" height="12" fill="none" stroke="currentColor" stroke-width="0.845" stroke-linejoin="round"/></svg>)~",
+         {16, 256}, {64}},
+        // ...and as generated, its corners rounded (its straight sides 29.5 px long: 56 pixels).
+        {"3010-2605 (whole)",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 48 24" width="24" height="24" preserveAspectRatio="xMaxYMax meet"><rect x="2" y="2" width="28.8" height="12" ry="4.173" rx="3.326" fill="none" stroke="currentColor" stroke-width="0.845" stroke-linecap="square" stroke-linejoin="round"/></svg>)~",
+         {16, 256}, {64}},
+        {"a rectangle outlined with bevelled joins, 1.13 units wide in a 64-unit view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><rect x="8" y="8.674" width="40" height="20" fill="none" stroke="#000" stroke-width="1.13" stroke-linejoin="bevel"/></svg>)~",
+         {16, 256}, {64}},
+        {"a line capped round, 1.13 units wide in a 64-unit view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><line x1="8" y1="8.674" x2="48" y2="8.674" stroke="#000" stroke-width="1.13" stroke-linecap="round"/></svg>)~",
+         {16, 256}, {64}},
+        {"a rectangle mitred, 1.13 units wide in a 64-unit view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><rect x="8" y="8.674" width="40" height="20" fill="none" stroke="#000" stroke-width="1.13"/></svg>)~",
+         {16, 64, 256}, {}},
+        {"a rectangle outlined in grey with round joins, 1.13 units wide in a 64-unit view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><rect x="8" y="8.674" width="40" height="20" fill="none" stroke="#333" stroke-width="1.13" stroke-linejoin="round"/></svg>)~",
+         {16, 64, 256}, {}},
+        {"a rectangle outlined with round joins, 2.2 units wide in a 64-unit view box",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 64 64"><rect x="8" y="9.209" width="40" height="20" fill="none" stroke="#000" stroke-width="2.2" stroke-linejoin="round"/></svg>)~",
+         {16, 64, 256}, {}},
+        // So is a side running along the edge beyond it while the rest of the stroke reaches
+        // inside: a triangle's closing side under the bottom edge, its stroke 2 units wide (39 and
+        // 167 pixels at 64 and 256 px), and the hunt's, turned 0.13° so that it runs from 0.03 unit
+        // beyond the edge to a hair inside (21 and 27). A fifth of a unit beyond, or turned 2.9°
+        // across the edge, alike.
+        {"3206-490",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><svg width="17" height="17" viewBox="0,0 16,16"><path d="M 22.111 17.02 L2.0833e1,-2.464 L-1.83,1.7073e1 ZM 22.111,17.02 L 18.098,-4.747" fill="none" stroke="#cc3333" stroke-width="2.079"/></svg></svg>)~",
+         {16}, {64, 256}},
+        {"a triangle's side stroked along a nested viewport's edge beyond it",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg width="17" height="17" viewBox="0 0 16 16"><path d="M22.111 17.04L20.833 -2.464L-1.83 17.04Z" fill="none" stroke="#c33" stroke-width="2.079"/></svg></svg>)~",
+         {16}, {64, 256}},
+        {"a triangle's side stroked a fifth of a unit beyond a nested viewport's edge",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg width="17" height="17" viewBox="0 0 16 16"><path d="M22.111 17.24L20.833 -2.464L-1.83 17.24Z" fill="none" stroke="#c33" stroke-width="2.079"/></svg></svg>)~",
+         {16, 64, 256}, {}},
+        {"a triangle's side stroked across a nested viewport's edge turned 2.9°",
+         R"~(<svg xmlns="http://www.w3.org/2000/svg" width="24" height="24"><svg width="17" height="17" viewBox="0 0 16 16"><path d="M22.111 16.34L20.833 -2.464L-1.83 17.53Z" fill="none" stroke="#c33" stroke-width="2.079"/></svg></svg>)~",
+         {16, 64, 256}, {}},
         {"a circle a speck under its stroke (1977-1574)",
          R"~(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="24" height="24"><circle cy="10" r="0.05" stroke="#333333" stroke-width="4"/></svg>)~",
          {16}, {64, 256, 1024}},

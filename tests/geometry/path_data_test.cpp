@@ -33,7 +33,12 @@ TEST(PathParser, ReadsTheTableOfCases)
         {"M0 0 L10 10 20", {C::moveTo(0, 0), C::lineTo(10, 10)}},
         {"M0 0 L10 10 # L20 20", {C::moveTo(0, 0), C::lineTo(10, 10)}},
         {"M0 0 X1 1", {C::moveTo(0, 0)}},
-        {"M0 0 L Z", {C::moveTo(0, 0), C::close()}},
+        // An error ends the data, as a browser reads it: what follows is not drawn.
+        {"M0 0 L Z", {C::moveTo(0, 0)}},
+        {"M2 2H14L14 14 8C2 14 2 8 2 2Z", {C::moveTo(2, 2), C::lineTo(14, 2), C::lineTo(14, 14)}},
+        {"m12 0 10c-2 1 0-8 0-10z", {C::moveTo(12, 0)}},
+        {"M0 0 A10 10 0 2 1 5 5 L9 9", {C::moveTo(0, 0)}},
+        {"M0 0 L+ 5 L9 9", {C::moveTo(0, 0)}},
         {"M0 0 A10 10 0 2 1 5 5", {C::moveTo(0, 0)}},
         {"M0 0 A0 10 0 0 1 20 0", {C::moveTo(0, 0), C::lineTo(20, 0)}},
         {"M5 5 A10 10 0 0 1 5 5", {C::moveTo(5, 5)}},
@@ -48,8 +53,8 @@ TEST(PathParser, ReadsTheTableOfCases)
         {"M1.5.5", {C::moveTo(1.5, 0.5)}},
         {"M10-5", {C::moveTo(10, -5)}},
         {"M1e3 1e3.5 2", {C::moveTo(1000, 1000), C::lineTo(0.5, 2)}},
-        // A malformed exponent consumes its characters and ends the group.
-        {"M1e L2 2", {C::lineTo(2, 2)}},
+        // A malformed exponent is an error.
+        {"M1e L2 2", {}},
         {"M0 0 h5 v5 H1 V1", {C::moveTo(0, 0), C::lineTo(5, 0), C::lineTo(5, 5), C::lineTo(1, 5), C::lineTo(1, 1)}},
         {"M1 1 h2 2", {C::moveTo(1, 1), C::lineTo(3, 1), C::lineTo(5, 1)}},
         {"M1 1 c1 1 2 2 3 3 1 1 2 2 3 3",

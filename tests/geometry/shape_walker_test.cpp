@@ -449,7 +449,8 @@ TEST(ShapeWalker, Gradients)
     ASSERT_EQ(shapes[0].fill.kind, Paint::Kind::linearGradient);
     const LinearGradient& g = shapes[0].fill.linear;
     EXPECT_EQ(g.x1, 0.7);
-    EXPECT_EQ(g.x2, 1);
+    // A percentage in user space is of the viewport: a page's 300 px across here.
+    EXPECT_EQ(g.x2, 300);
     EXPECT_TRUE(g.inUserSpace);
     EXPECT_EQ(g.gradientTransform, Affine2D::scale(2, 2));
     ASSERT_EQ(g.stops.size(), 3u);
@@ -463,7 +464,8 @@ TEST(ShapeWalker, Gradients)
     EXPECT_EQ(r.cx, 0.2);
     EXPECT_EQ(r.cy, 0.1);
     EXPECT_EQ(r.r, 0.4);
-    EXPECT_EQ(r.fx, 0.2);
+    // The focus is inherited along the reference as the centre is; unset, it is the centre.
+    EXPECT_EQ(r.fx, 0.9);
     EXPECT_EQ(r.fy, 0.1);
     // Bounding-box units are carried in user space: the 10 by 10 box becomes the transform.
     EXPECT_TRUE(r.inUserSpace);
@@ -552,6 +554,37 @@ TEST(ShapeWalker, DashedRectanglesAreMarkedInTheirOwnSpace)
     }
     // Undashed, nothing reads it.
     EXPECT_FALSE(walk("<rect x='2' y='2' width='6' height='4' fill='none' stroke='red'/>").at(0).rectangle);
+}
+
+// A dashed rectangle turned or skewed out of its own axes carries the map of those axes (in
+// root units: determinant ±1), along which its dashes fall; moved, evenly scaled or mirrored
+// it stays a rectangle in root space and carries none.
+TEST(ShapeWalker, TurnedDashedRectanglesCarryTheirOwnAxes)
+{
+    const double h = std::sqrt(0.5), t = std::tan(0.25 * std::acos(-1.0)); // 45 degrees
+    const std::pair<const char*, Affine2D> cases[] = {
+        {"transform='translate(1 2) scale(2)'", {}},
+        {"transform='scale(-2 2)'", {}},
+        {"transform='rotate(45 5 5)'", {h, h, -h, h, 0, 0}},
+        {"transform='scale(2) rotate(-45)'", {h, -h, h, h, 0, 0}},
+        {"transform='skewX(45)'", {1, 0, t, 1, 0, 0}},
+        {"transform='scale(2 0.5)'", {2, 0, 0, 0.5, 0, 0}},
+    };
+    for (const auto& [transform, axes] : cases) {
+        auto shapes = walk(std::string("<rect x='2' y='2' width='6' height='4' fill='none' stroke='red' "
+                                       "stroke-dasharray='2 1' ") + transform + "/>",
+                           "viewBox='0 0 10 10'");
+        ASSERT_EQ(shapes.size(), 1u) << transform;
+        const Affine2D& m = shapes[0].rectangleAxes;
+        const double got[] = {m.a, m.b, m.c, m.d, m.e, m.f}, want[] = {axes.a, axes.b, axes.c, axes.d, 0, 0};
+        for (int k = 0; k < 6; ++k)
+            EXPECT_NEAR(got[k], want[k], 1e-12) << transform << " [" << k << "]";
+    }
+    // Undashed, or no rectangle: nothing to carry.
+    EXPECT_TRUE(walk("<rect width='6' height='4' fill='none' stroke='red' transform='rotate(30)'/>")
+                    .at(0).rectangleAxes.isIdentity());
+    EXPECT_TRUE(walk("<circle r='4' fill='none' stroke='red' stroke-dasharray='2' transform='rotate(30)'/>")
+                    .at(0).rectangleAxes.isIdentity());
 }
 
 // A stroke drawn through a map that stretches one way more than another is not one width:

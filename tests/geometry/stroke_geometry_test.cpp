@@ -116,13 +116,24 @@ TEST(DashPattern, ARectangleDashedFromItsStartKeepsItsFirstCornersJoin)
         EXPECT_EQ(pathText(*out).substr(0, std::string(c.firstDash).size()), c.firstDash)
             << c.path << " offset " << c.offset << ": " << pathText(*out);
     }
-    // A last dash that runs on to the start stays apart from the first on a rectangle, and is
-    // one dash with it on any other outline.
-    for (const auto& [rectangle, dashes] : {std::pair{true, "M0,0 L1,0 M4,0 L5,0 L5,5 L3,5 M0,5 L0,4 M0,1 L0,0"},
-                                            std::pair{false, "M4,0 L5,0 L5,5 L3,5 M0,5 L0,4 M0,1 L0,0 L1,0"}}) {
-        const auto out = DashPattern::dashed(PathParser::parse("M0 0H5V5H0Z"), {1, 3, 8, 3}, 0, 1000, rectangle);
+    // A last dash that runs on to the start is one dash with the first on any other outline;
+    // on a rectangle the two stay apart, and the start's join is drawn as well when the
+    // outline's length and the first dash's end in a dash of the pattern counted from its own
+    // start (as a browser's dasher decides).
+    const struct {
+        std::vector<double> pattern;
+        bool rectangle;
+        const char* dashes;
+    } runningOn[] = {
+        {{1, 3, 8, 3}, false, "M4,0 L5,0 L5,5 L3,5 M0,5 L0,4 M0,1 L0,0 L1,0"},
+        {{1, 3, 8, 3}, true, "M0,0.015 L0,0 L1,0 M4,0 L5,0 L5,5 L3,5 M0,5 L0,4 M0,1 L0,0"}, // 21 ends in the 8
+        {{4, 2}, false, "M5,1 L5,5 M3,5 L0,5 L0,4 M0,2 L0,0 L4,0"},
+        {{4, 2}, true, "M0,0 L4,0 M5,1 L5,5 M3,5 L0,5 L0,4 M0,2 L0,0"}, // 24 ends where the pattern starts
+    };
+    for (const auto& c : runningOn) {
+        const auto out = DashPattern::dashed(PathParser::parse("M0 0H5V5H0Z"), c.pattern, 0, 1000, c.rectangle);
         ASSERT_TRUE(out);
-        EXPECT_EQ(pathText(*out), dashes) << rectangle;
+        EXPECT_EQ(pathText(*out), c.dashes) << c.pattern.size() << " entries, rectangle " << c.rectangle;
     }
 }
 
@@ -310,6 +321,11 @@ TEST(StrokeOutline, FillsWhatTheStrokeDraws)
          "stroke-width='4'", {4, LineCap::butt, LineJoin::miter, 4}},
         {"M3 20L6 4L9 20L12 4L15 20L18 4L21 20", "stroke-width='2' stroke-miterlimit='10'",
          {2, LineCap::butt, LineJoin::miter, 10}},
+        // Relative steps that return to the start but for a rounding error: the closing
+        // piece of no length turns nothing.
+        {"m14.703299 8.087264 l-5.465818 7.558691 -3.923614 1.11745 -4.758586-3.494389 2.258927-7.197243 "
+         "8.094216-3.580983 3.794875 5.596474z",
+         "stroke-width='2'", {2, LineCap::butt, LineJoin::miter, 4}},
         // Subpaths of no length draw their caps alone.
         {"M12 12Z M6 6L6 6", "stroke-width='4' stroke-linecap='round'", {4, LineCap::round, LineJoin::miter, 4}},
         {"M12 12L12 12", "stroke-width='4' stroke-linecap='square'", {4, LineCap::square, LineJoin::miter, 4}},

@@ -24,6 +24,13 @@ std::string f(double v)
     return number(v) + "f";
 }
 
+// A gradient under a matrix keeps its own coordinates, which may lie far off: there a
+// rounded number moves it visibly, so it and its matrix are written exactly.
+std::string exact(double v)
+{
+    return NativeSupport::exactNumber(v) + "f";
+}
+
 const std::set<std::string, std::less<>>& importedTypes()
 {
     static const std::set<std::string, std::less<>> set{"Offset",     "Brush",     "Color",       "PathFillType",
@@ -92,15 +99,15 @@ std::string transformedBrush(const Paint& paint, const NativeSupport::GradientUn
     std::string shader;
     if (paint.kind == Paint::Kind::linearGradient) {
         const auto& g = under.linear;
-        shader = "LinearGradientShader(from = Offset(" + f(g.x1) + ", " + f(g.y1) + "), to = Offset(" + f(g.x2) + ", " +
-                 f(g.y2) + "), " + lists + ")";
+        shader = "LinearGradientShader(from = Offset(" + exact(g.x1) + ", " + exact(g.y1) + "), to = Offset(" +
+                 exact(g.x2) + ", " + exact(g.y2) + "), " + lists + ")";
     } else {
         const auto& g = under.radial;
-        shader = "RadialGradientShader(center = Offset(" + f(g.cx) + ", " + f(g.cy) + "), radius = " + f(g.r) + ", " +
-                 lists + ")";
+        shader = "RadialGradientShader(center = Offset(" + exact(g.cx) + ", " + exact(g.cy) +
+                 "), radius = " + exact(g.r) + ", " + lists + ")";
     }
-    return "transformedGradient(" + shader + ", " + f(m.a) + ", " + f(m.b) + ", " + f(m.c) + ", " + f(m.d) + ", " +
-           f(m.e) + ", " + f(m.f) + ")";
+    return "transformedGradient(" + shader + ", " + exact(m.a) + ", " + exact(m.b) + ", " + exact(m.c) + ", " +
+           exact(m.d) + ", " + exact(m.e) + ", " + exact(m.f) + ")";
 }
 
 std::optional<std::string> brush(const Paint& paint, const CodegenOptions& options, const DrawableShape& shape,

@@ -135,6 +135,11 @@ std::string offset(double x, double y)
     return "Offset(" + number(x) + ", " + number(y) + ")";
 }
 
+std::string exactOffset(double x, double y)
+{
+    return "Offset(" + NativeSupport::exactNumber(x) + ", " + NativeSupport::exactNumber(y) + ")";
+}
+
 // A stop's colour with its opacity times the paint's: a gradient shader ignores the
 // paint colour, so the paint's opacity has to reach the stops.
 std::string stopColour(const GradientStop& stop, double alpha, const CodegenOptions& options,
@@ -165,11 +170,13 @@ std::string stopLists(const std::vector<GradientStop>& stops, double alpha, cons
     return "[" + colours + "], [" + offsets + "]";
 }
 
-// A Float64List of the 2-D map as Flutter's column-major 4 x 4 matrix.
+// A Float64List of the 2-D map as Flutter's column-major 4 x 4 matrix. Written exactly: a
+// gradient's own coordinates may lie far off, where a rounded entry moves it visibly.
 std::string matrix4(const Affine2D& m)
 {
-    return "Float64List.fromList([" + number(m.a) + ", " + number(m.b) + ", 0, 0, " + number(m.c) + ", " +
-           number(m.d) + ", 0, 0, 0, 0, 1, 0, " + number(m.e) + ", " + number(m.f) + ", 0, 1])";
+    using NativeSupport::exactNumber;
+    return "Float64List.fromList([" + exactNumber(m.a) + ", " + exactNumber(m.b) + ", 0, 0, " + exactNumber(m.c) +
+           ", " + exactNumber(m.d) + ", 0, 0, 0, 0, 1, 0, " + exactNumber(m.e) + ", " + exactNumber(m.f) + ", 0, 1])";
 }
 
 // The shader of a gradient paint: its resolved geometry, or its own coordinates under its
@@ -180,18 +187,21 @@ std::string shader(const Paint& paint, const DrawableShape& shape, double alpha,
 {
     const auto under = NativeSupport::gradientUnderMatrix(paint, shape);
     const std::string tail = under ? ", ui.TileMode.clamp, " + matrix4(under->matrix) : std::string();
+    // Under a matrix the gradient keeps its own coordinates, written as exactly as the matrix.
+    const auto point = [&](double x, double y) { return under ? exactOffset(x, y) : offset(x, y); };
     if (paint.kind == Paint::Kind::linearGradient) {
         const auto g = under ? under->linear : GradientResolver::resolveLinear(paint.linear, shape);
-        return "ui.Gradient.linear(" + offset(g.x1, g.y1) + ", " + offset(g.x2, g.y2) + ", " +
+        return "ui.Gradient.linear(" + point(g.x1, g.y1) + ", " + point(g.x2, g.y2) + ", " +
                stopLists(paint.linear.stops, alpha, options, tokenIds) + tail + ")";
     }
     const auto& r = paint.radial;
     const auto g = under ? under->radial : GradientResolver::resolveRadial(r, shape);
-    std::string text = "ui.Gradient.radial(" + offset(g.cx, g.cy) + ", " + number(g.r) + ", " +
+    std::string text = "ui.Gradient.radial(" + point(g.cx, g.cy) + ", " +
+                       (under ? NativeSupport::exactNumber(g.r) : number(g.r)) + ", " +
                        stopLists(r.stops, alpha, options, tokenIds);
     if (r.fx != r.cx || r.fy != r.cy)
         text += ", ui.TileMode.clamp, " + (under ? matrix4(under->matrix) : std::string("null")) + ", " +
-                offset(g.fx, g.fy);
+                point(g.fx, g.fy);
     else
         text += tail;
     return text + ")";

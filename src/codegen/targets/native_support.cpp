@@ -174,11 +174,7 @@ std::optional<GradientUnderMatrix> gradientUnderMatrix(const Paint& paint, const
 
 std::string exactNumber(double value)
 {
-    if (!std::isfinite(value) || value == 0)
-        return "0";
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
+    return WebSupport::exactNumber(value);
 }
 
 bool fills(const DrawableShape& shape)
@@ -232,7 +228,7 @@ std::optional<std::vector<PathCommand>> dashedStroke(const DrawableShape& shape,
         losses.note(CodegenWarning::Kind::strokeDashes);
         return std::nullopt;
     }
-    auto dashes = DashPattern::dashed(shape.commands, *pattern, *offset, losses.dashCommandsLeft, shape.rectangle);
+    auto dashes = placedDashes(shape, *pattern, *offset, losses.dashCommandsLeft);
     if (!dashes) {
         losses.note(CodegenWarning::Kind::strokeDashes);
         // The icon's dashes are past its bound: the rest are drawn solid without trying.
@@ -241,6 +237,57 @@ std::optional<std::vector<PathCommand>> dashedStroke(const DrawableShape& shape,
     }
     losses.dashCommandsLeft -= dashes->size();
     return dashes;
+}
+
+std::optional<std::vector<PathCommand>> placedDashes(const DrawableShape& shape, const std::vector<double>& pattern,
+                                                     double offset, std::size_t maxCommands)
+{
+    const Affine2D& m = shape.rectangleAxes;
+    // The determinant is ±1 (but for rounding): the inverse is the adjugate over it.
+    const double det = m.a * m.d - m.b * m.c;
+    if (m.isIdentity() || !std::isnormal(det))
+        return DashPattern::dashed(shape.commands, pattern, offset, maxCommands, shape.rectangle);
+    const Affine2D back{m.d / det, -m.b / det, -m.c / det, m.a / det, 0, 0};
+    auto dashes = DashPattern::dashed(back.apply(shape.commands), pattern, offset, maxCommands, shape.rectangle);
+    if (dashes)
+        *dashes = m.apply(*dashes);
+    return dashes;
+}
+
+std::optional<std::vector<DrawableShape>> withTurnedRectanglesDashed(const std::vector<DrawableShape>& shapes)
+{
+    const auto turned = [](const DrawableShape& s) {
+        return s.rectangle && !s.rectangleAxes.isIdentity() && s.strokeDashArray && strokes(s);
+    };
+    if (std::none_of(shapes.begin(), shapes.end(), turned))
+        return std::nullopt;
+    std::vector<DrawableShape> out;
+    std::size_t left = kMaxDashCommands;
+    for (const DrawableShape& s : shapes) {
+        const auto pattern = turned(s) ? DashPattern::parse(*s.strokeDashArray) : std::nullopt;
+        const auto offset = pattern ? dashOffset(s) : std::nullopt;
+        auto dashes = offset ? placedDashes(s, *pattern, *offset, left) : std::nullopt;
+        if (!dashes) {
+            // Not such a rectangle, or its dashes past the icon's bound: the renderer dashes it.
+            out.push_back(s);
+            continue;
+        }
+        left -= dashes->size();
+        DrawableShape stroke = s;
+        stroke.strokeDashArray.reset();
+        stroke.strokeDashOffset.reset();
+        stroke.rectangle = false;
+        stroke.rectangleAxes = {};
+        DrawableShape fill = stroke;
+        fill.stroke = Paint::none();
+        stroke.fill = Paint::none();
+        stroke.commands = std::move(*dashes);
+        if (fill.fill.kind != Paint::Kind::none)
+            out.push_back(std::move(fill));
+        if (!stroke.commands.empty())
+            out.push_back(std::move(stroke));
+    }
+    return out;
 }
 
 } // namespace norv::NativeSupport

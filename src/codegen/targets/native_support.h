@@ -122,4 +122,17 @@ std::optional<double> dashOffset(const DrawableShape& shape);
 // offset, more dashes than the icon has left) is noted as lost and stroked solid.
 std::optional<std::vector<PathCommand>> dashedStroke(const DrawableShape& shape, Losses& losses);
 
+// The dashes of the shape's stroke as geometry (DashPattern::dashed), along a rectangle's own
+// sides when its transform turned or skewed it (DrawableShape::rectangleAxes), as a browser
+// places them. nullopt past maxCommands or for numbers too large to measure.
+std::optional<std::vector<PathCommand>> placedDashes(const DrawableShape& shape, const std::vector<double>& pattern,
+                                                     double offset, std::size_t maxCommands);
+
+// The shapes for a target whose renderer dashes a stroke itself (a dash array, a stroke
+// style): a dashed rectangle turned or skewed out of its own axes, which the renderer would
+// dash as no rectangle and along its sides' lengths in root space, split into its fill and
+// its dashes as geometry stroked solid. nullopt when no shape is such, so the shapes serve as
+// they are.
+std::optional<std::vector<DrawableShape>> withTurnedRectanglesDashed(const std::vector<DrawableShape>& shapes);
+
 } // namespace norv::NativeSupport

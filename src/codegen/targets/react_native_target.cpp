@@ -7,6 +7,7 @@
 #include "geometry/gradient_resolver.h"
 #include "geometry/path_data.h"
 #include "codegen/targets/accessibility.h"
+#include "codegen/targets/native_support.h"
 #include "codegen/targets/shape_attributes.h"
 #include "codegen/targets/web_support.h"
 
@@ -132,21 +133,22 @@ ReactNativeTarget::makeGradientSlot(const Paint& paint, const DrawableShape& sha
                                     const CodegenOptions& options, const std::map<std::string, std::string>& tokenIds)
 {
     const auto userSpace = WebSupport::userSpaceGradient(paint, shape);
+    const auto n = [&](double v) { return userSpace.written(v); };
     const std::string& units = userSpace.tagEnd;
     if (paint.kind == Paint::Kind::linearGradient) {
         const ResolvedLinear& g = userSpace.linear;
         return GradientSlot{id,
-                            "      <LinearGradient id={uid + \"-" + id + "\"} x1=\"" + number(g.x1) + "\" y1=\"" + number(g.y1) +
-                                "\" x2=\"" + number(g.x2) + "\" y2=\"" + number(g.y2) + units +
+                            "      <LinearGradient id={uid + \"-" + id + "\"} x1=\"" + n(g.x1) + "\" y1=\"" + n(g.y1) +
+                                "\" x2=\"" + n(g.x2) + "\" y2=\"" + n(g.y2) + units +
                                 stopLines(paint.linear.stops, options, tokenIds) + "\n      </LinearGradient>",
                             std::string("LinearGradient")};
     }
     if (paint.kind == Paint::Kind::radialGradient) {
         const ResolvedRadial& g = userSpace.radial;
         return GradientSlot{id,
-                            "      <RadialGradient id={uid + \"-" + id + "\"} cx=\"" + number(g.cx) + "\" cy=\"" + number(g.cy) +
-                                "\" rx=\"" + number(g.r) + "\" ry=\"" + number(g.r) + "\" fx=\"" + number(g.fx) +
-                                "\" fy=\"" + number(g.fy) + units + stopLines(paint.radial.stops, options, tokenIds) +
+                            "      <RadialGradient id={uid + \"-" + id + "\"} cx=\"" + n(g.cx) + "\" cy=\"" + n(g.cy) +
+                                "\" rx=\"" + n(g.r) + "\" ry=\"" + n(g.r) + "\" fx=\"" + n(g.fx) +
+                                "\" fy=\"" + n(g.fy) + units + stopLines(paint.radial.stops, options, tokenIds) +
                                 "\n      </RadialGradient>",
                             std::string("RadialGradient")};
     }
@@ -188,7 +190,9 @@ std::string ReactNativeTarget::emitIcon(const CodegenJob& job, const std::string
 {
     const std::string& N = identifier;
     const auto walk = WebSupport::jobShapes(job);
-    const std::vector<DrawableShape>& shapes = walk->shapes;
+    // A turned rectangle's dashes as geometry: its renderer would dash it as no rectangle.
+    const auto split = NativeSupport::withTurnedRectanglesDashed(walk->shapes);
+    const std::vector<DrawableShape>& shapes = split ? *split : walk->shapes;
     if (unevenStroke)
         *unevenStroke = WebSupport::drawsUnevenStroke(shapes);
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};

@@ -217,7 +217,9 @@ std::string emitIcon(const CodegenJob& job, const std::string& N, const CodegenO
                      const std::map<std::string, std::string>& tokenIds, NativeSupport::Losses& losses)
 {
     const auto walk = WebSupport::jobShapes(job);
-    const std::vector<DrawableShape>& shapes = walk->shapes;
+    // A turned rectangle's dashes as geometry: its renderer would dash it as no rectangle.
+    const auto split = NativeSupport::withTurnedRectanglesDashed(walk->shapes);
+    const std::vector<DrawableShape>& shapes = split ? *split : walk->shapes;
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};
 
     const std::vector<std::pair<std::string, std::string>> tokens = WebSupport::usedTokens(shapes, options, tokenIds);

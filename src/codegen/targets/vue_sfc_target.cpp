@@ -8,6 +8,7 @@
 #include "geometry/path_data.h"
 #include "codegen/targets/accessibility.h"
 #include "codegen/targets/id_references.h"
+#include "codegen/targets/native_support.h"
 #include "codegen/targets/shape_attributes.h"
 #include "codegen/targets/web_support.h"
 
@@ -123,18 +124,19 @@ VueSFCTarget::vueGradient(const Paint& paint, const DrawableShape& shape, const 
                           const CodegenOptions& options, const std::map<std::string, std::string>& tokenIds)
 {
     const auto userSpace = WebSupport::userSpaceGradient(paint, shape);
+    const auto n = [&](double v) { return userSpace.written(v); };
     const std::string& units = userSpace.tagEnd;
     if (paint.kind == Paint::Kind::linearGradient) {
         const ResolvedLinear& g = userSpace.linear;
-        std::string text = "      <linearGradient :id=\"" + idExpression(id) + "\" x1=\"" + number(g.x1) + "\" y1=\"" + number(g.y1) +
-                           "\" x2=\"" + number(g.x2) + "\" y2=\"" + number(g.y2) + units +
+        std::string text = "      <linearGradient :id=\"" + idExpression(id) + "\" x1=\"" + n(g.x1) + "\" y1=\"" + n(g.y1) +
+                           "\" x2=\"" + n(g.x2) + "\" y2=\"" + n(g.y2) + units +
                            stopLines(paint.linear.stops, options, tokenIds) + "\n      </linearGradient>";
         return std::make_pair(id, std::move(text));
     }
     if (paint.kind == Paint::Kind::radialGradient) {
         const ResolvedRadial& g = userSpace.radial;
-        std::string text = "      <radialGradient :id=\"" + idExpression(id) + "\" cx=\"" + number(g.cx) + "\" cy=\"" + number(g.cy) +
-                           "\" r=\"" + number(g.r) + "\" fx=\"" + number(g.fx) + "\" fy=\"" + number(g.fy) + units +
+        std::string text = "      <radialGradient :id=\"" + idExpression(id) + "\" cx=\"" + n(g.cx) + "\" cy=\"" + n(g.cy) +
+                           "\" r=\"" + n(g.r) + "\" fx=\"" + n(g.fx) + "\" fy=\"" + n(g.fy) + units +
                            stopLines(paint.radial.stops, options, tokenIds) + "\n      </radialGradient>";
         return std::make_pair(id, std::move(text));
     }
@@ -177,7 +179,9 @@ std::string VueSFCTarget::emitIcon(const CodegenJob& job, const CodegenOptions& 
                                    bool* unevenStroke)
 {
     const auto walk = WebSupport::jobShapes(job);
-    const std::vector<DrawableShape>& shapes = walk->shapes;
+    // A turned rectangle's dashes as geometry: its renderer would dash it as no rectangle.
+    const auto split = NativeSupport::withTurnedRectanglesDashed(walk->shapes);
+    const std::vector<DrawableShape>& shapes = split ? *split : walk->shapes;
     if (unevenStroke)
         *unevenStroke = WebSupport::drawsUnevenStroke(shapes);
     const SVGViewBox box = job.document ? WebSupport::viewBoxOr24(*job.document) : SVGViewBox{0, 0, 24, 24};

@@ -8,6 +8,7 @@
 #include "geometry/gradient_resolver.h"
 
 #include <algorithm>
+#include <charconv>
 
 #include <cmath>
 
@@ -250,8 +251,8 @@ std::optional<Affine2D> gradientMatrix(const Paint& paint, const DrawableShape& 
 
 std::string matrixText(const Affine2D& m)
 {
-    return "matrix(" + number(m.a) + " " + number(m.b) + " " + number(m.c) + " " + number(m.d) + " " + number(m.e) +
-           " " + number(m.f) + ")";
+    return "matrix(" + exactNumber(m.a) + " " + exactNumber(m.b) + " " + exactNumber(m.c) + " " + exactNumber(m.d) +
+           " " + exactNumber(m.e) + " " + exactNumber(m.f) + ")";
 }
 
 UserSpaceGradient userSpaceGradient(const Paint& paint, const DrawableShape& shape)
@@ -259,6 +260,7 @@ UserSpaceGradient userSpaceGradient(const Paint& paint, const DrawableShape& sha
     // A stretched or skewed gradient keeps its own coordinates under its exact matrix.
     const auto matrix = gradientMatrix(paint, shape);
     UserSpaceGradient g;
+    g.underMatrix = matrix.has_value();
     g.tagEnd = "\" gradientUnits=\"userSpaceOnUse\"" +
                (matrix ? " gradientTransform=\"" + matrixText(*matrix) + "\"" : "") + ">\n";
     if (paint.kind == Paint::Kind::linearGradient)
@@ -271,9 +273,23 @@ UserSpaceGradient userSpaceGradient(const Paint& paint, const DrawableShape& sha
     return g;
 }
 
+std::string UserSpaceGradient::written(double value) const
+{
+    return underMatrix ? exactNumber(value) : number(value);
+}
+
 std::string number(double value)
 {
     return std::isfinite(value) ? CodegenFormat::number(value) : std::string("0");
+}
+
+std::string exactNumber(double value)
+{
+    if (!std::isfinite(value) || value == 0)
+        return "0";
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
 }
 
 std::shared_ptr<const JobShapeWalk> walkJobShapes(const CodegenJob& job)

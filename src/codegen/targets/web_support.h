@@ -118,11 +118,18 @@ struct UserSpaceGradient {
     // Closes the attribute before it and the start tag: the units, then the matrix when
     // there is one.
     std::string tagEnd;
+    bool underMatrix = false;
+
+    // One of its coordinates as written: exactly under a matrix (the gradient's own
+    // coordinates may lie far off, where a rounded number moves it visibly).
+    std::string written(double value) const;
 };
 UserSpaceGradient userSpaceGradient(const Paint& paint, const DrawableShape& shape);
 
 // A number for generated code: CodegenFormat::number, with non-finite values as "0".
 std::string number(double value);
+// The shortest text that reads back as the same double; non-finite values as "0".
+std::string exactNumber(double value);
 
 // The shapes of a job's document (none without one), its custom properties resolved, every
 // number finite: the engine's walk when the job carries one; a drawing past the walker's

@@ -22,22 +22,39 @@ constexpr double kChannel = 32, kPixels = 20;
 // covers 0.625; alike from 3,207 px, the page's row 0.42 covered at 4,095 px).
 constexpr double kReachedCover = 0.625;
 
-// The share of the edge's row librsvg covers with a clipped layer whose paint reaches `reach`
-// pixels past an edge `margin` pixels in: it takes the paint's edge to a 256th of a pixel, then
-// to the nearest of 15 rows of samples in the pixel (flag-icons' ax, its clip and field 0.1 unit
-// past the top: 2/15 of the row at 247 and 255 px, 3/15 at 263 and 511 px, 5/15 at 1,199 px). A
-// layer reaching further than measured is taken at the view box's share.
+// librsvg's share of the edge's row under a clipped layer (flag-icons' ax, its clip and field
+// 0.1 unit past the top: 2/15 of the row at 247 and 255 px, 3/15 at 263 and 511 px, 5/15 at
+// 1,199 px). A layer reaching further than measured is taken at the view box's share.
 double clippedCover(double margin, double reach, bool far)
+{
+    const double share = std::ceil(margin) - margin;
+    const double cover = librsvgClippedCover(margin, reach, far);
+    return cover > 0 && share + reach <= kReachedCover ? cover : share;
+}
+
+// How far a clip's box reaches past edge `edge` of view box `box`; nothing when unknown.
+std::optional<double> clipPastEdge(const std::optional<AxisBox>& clip, const std::array<double, 4>& box, int edge)
+{
+    if (!clip)
+        return std::nullopt;
+    switch (edge) {
+    case 0: return box[1] - clip->y0;
+    case 1: return clip->y1 - (box[1] + box[3]);
+    case 2: return box[0] - clip->x0;
+    default: return clip->x1 - (box[0] + box[2]);
+    }
+}
+
+} // namespace
+
+double librsvgClippedCover(double margin, double reach, bool far)
 {
     const double share = std::ceil(margin) - margin;
     // (The far edge's place within its row: the picture's side is whole.)
     const double at = far ? share + reach : margin - reach;
     const double fixed = std::round(at * 256) / 256, row = std::floor(fixed);
-    const double cover = (far ? std::round(fixed * 15) - row * 15 : (row + 1) * 15 - std::round(fixed * 15)) / 15;
-    return cover > 0 && share + reach <= kReachedCover ? cover : share;
+    return (far ? std::round(fixed * 15) - row * 15 : (row + 1) * 15 - std::round(fixed * 15)) / 15;
 }
-
-} // namespace
 
 std::optional<AxisBox> clipPathBox(const SVGElement& clipPath, const std::array<double, 6>& ctm)
 {
@@ -63,7 +80,7 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const AxisBox& whole, const 
     const double down0 = std::max(painted.y0, top), down1 = std::min(painted.y1, bottom);
     const auto add = [&](int edge, double from, double to, double past) {
         if (from < to && layers.size() < kEdgeLayers)
-            layers.push_back({edge, from, to, colour, clipped, 0, 0, clip ? past : 0});
+            layers.push_back({edge, from, to, colour, clipped, 0, 0, clip ? past : 0, clipPastEdge(clip, box, edge)});
     };
     if (painted.y0 < top && painted.y1 > top)
         add(0, across0, across1, top - painted.y0);
@@ -76,7 +93,8 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const AxisBox& whole, const 
 }
 
 void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& outline, const std::array<double, 6>& ctm,
-                    const std::array<double, 4>& box, const std::array<int, 3>& colour, bool clipped)
+                    const std::array<double, 4>& box, const std::array<int, 3>& colour, bool clipped,
+                    const std::optional<AxisBox>& clip)
 {
     if (ctm[1] != 0 || ctm[2] != 0)
         return;
@@ -125,14 +143,15 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& 
         };
         // A piece from a to b along an edge, with the points beside its ends as (along, into).
         const auto add = [&](int edge, double a, double b, double low, double high, const Point& beforeA,
-                             const Point& afterB) {
+                             const Point& afterB, double inset) {
             const double from = std::max(std::min(a, b), low), to = std::min(std::max(a, b), high);
             if (!(from < to) || layers.size() >= kEdgeLayers)
                 return;
             const Point& atFrom = a < b ? beforeA : afterB;
             const Point& atTo = a < b ? afterB : beforeA;
             layers.push_back({edge, from, to, colour, clipped, from == std::min(a, b) ? shrink(from, true, atFrom) : 0,
-                              to == std::max(a, b) ? shrink(to, false, atTo) : 0});
+                              to == std::max(a, b) ? shrink(to, false, atTo) : 0, 0,
+                              clipped ? clipPastEdge(clip, box, edge) : std::nullopt, inset});
         };
         // A point as (along, into) for each edge.
         const auto along = [&](int edge, const Point& q) -> Point {
@@ -154,14 +173,16 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& 
             const double x1 = ctm[0] * p.x1 + ctm[4], y1 = ctm[3] * p.y1 + ctm[5];
             const double dx = (x1 - x0) * winding, dy = (y1 - y0) * winding;
             const Point in = before(j), out = after(j);
-            if (y0 == top && y1 == top && dx > 0)
-                add(0, x0, x1, left, right, along(0, in), along(0, out));
-            if (y0 == bottom && y1 == bottom && dx < 0)
-                add(1, x0, x1, left, right, along(1, in), along(1, out));
-            if (x0 == left && x1 == left && dy < 0)
-                add(2, y0, y1, top, bottom, along(2, in), along(2, out));
-            if (x0 == right && x1 == right && dy > 0)
-                add(3, y0, y1, top, bottom, along(3, in), along(3, out));
+            // (On the edge, or a hair inside it.)
+            const auto inside = [](double at) { return at >= 0 && at <= kEdgeInset; };
+            if (y0 == y1 && inside(y0 - top) && dx > 0)
+                add(0, x0, x1, left, right, along(0, in), along(0, out), y0 - top);
+            if (y0 == y1 && inside(bottom - y0) && dx < 0)
+                add(1, x0, x1, left, right, along(1, in), along(1, out), bottom - y0);
+            if (x0 == x1 && inside(x0 - left) && dy < 0)
+                add(2, y0, y1, top, bottom, along(2, in), along(2, out), x0 - left);
+            if (x0 == x1 && inside(right - x0) && dy > 0)
+                add(3, y0, y1, top, bottom, along(3, in), along(3, out), right - x0);
         }
     }
 }
@@ -186,7 +207,7 @@ bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, 
         for (int edge = 2 * axis; edge < 2 * axis + 2; ++edge) {
             std::vector<double> cuts;
             for (const EdgeLayer& l : layers)
-                if (l.edge == edge) {
+                if (l.edge == edge && l.inset == 0) {
                     cuts.push_back(l.from);
                     cuts.push_back(l.to);
                 }
@@ -223,7 +244,7 @@ bool letterboxEdgesPart(const std::vector<EdgeLayer>& layers, double userWidth, 
                 int stacked = 0;
                 bool allClipped = true;
                 for (const EdgeLayer& l : layers)
-                    if (l.edge == edge && l.from <= from && l.to >= to) {
+                    if (l.edge == edge && l.inset == 0 && l.from <= from && l.to >= to) {
                         const double cover = l.clipped ? clippedCover(margin, l.reach * scale, far) : share;
                         for (int c = 0; c < 3; ++c)
                             row[c] += cover * (l.colour[c] - row[c]);

@@ -32,14 +32,28 @@ struct EdgeLayer {
     double shrinkFrom = 0, shrinkTo = 0;
     // How far a clipped layer's paint, as its clip leaves it, reaches past the edge (root units).
     double reach = 0;
+    // How far the clip's box reaches past the edge (root units), when the layer is clipped by
+    // one rectangle along the axes.
+    std::optional<double> clipPast;
+    // How far inside the edge the side lies (root units): 0 on it, up to kEdgeInset for a side
+    // noted by an outline (flag-icons' ax: its field and clip end 0.003 unit above the bottom).
+    double inset = 0;
 };
 
 // The share of a row from which the page covers the edge's row (measured: three layers under
 // a white one, edges leaving 0.09, 0.11 and 0.125 of a row part, 0.03, 0.06, 0.14 to 0.35
 // alike; a white cross over a field alone, or a field and a canton, alike).
 inline constexpr double kLetterboxClearShare = 0.125;
+// How far inside an edge an outline's side may lie and still be noted (root units); the rows
+// laid above read only the sides lying on the edge.
+inline constexpr double kEdgeInset = 0.01;
 // Layers noted at most (the first painted).
 inline constexpr std::size_t kEdgeLayers = 256;
+
+// The share of the edge's row librsvg covers with a clipped layer whose paint reaches `reach`
+// pixels past an edge `margin` pixels in (`far`: the bottom or the right edge): the paint's
+// edge taken to a 256th of a pixel, then to the nearest of 15 rows of samples in the pixel.
+double librsvgClippedCover(double margin, double reach, bool far);
 
 // The box a clip path (in user units, placed by `ctm`) leaves when it is one rectangle along
 // the axes; nothing for any other.
@@ -55,7 +69,8 @@ void noteEdgeLayers(std::vector<EdgeLayer>& layers, const AxisBox& painted, cons
 // axes): each straight piece lying on an edge with its fill on the view box's side (a flag's
 // saltire along its top), with the slant of the straight sides beside it.
 void noteEdgeLayers(std::vector<EdgeLayer>& layers, const std::vector<Subpath>& outline, const std::array<double, 6>& ctm,
-                    const std::array<double, 4>& box, const std::array<int, 3>& colour, bool clipped = false);
+                    const std::array<double, 4>& box, const std::array<int, 3>& colour, bool clipped = false,
+                    const std::optional<AxisBox>& clip = std::nullopt);
 
 // Whether a picture `width` × `height` of a view box `userWidth` × `userHeight` centred in it
 // leaves such layers an edge row the engines part by: librsvg's row darker in a channel than

@@ -4,6 +4,8 @@
 #include "document/svg_parser.h"
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
+#include "export/route/raster_clipped_edges.h"
+#include "export/route/raster_shared_curves.h"
 #include "export/route/raster_closing_joins.h"
 #include "export/route/raster_cusps.h"
 #include "export/route/raster_stripe_gaps.h"
@@ -717,8 +719,8 @@ struct Context {
     // Its fill is drawn (not none).
     bool filled = true;
     bool squareCaps = false;
-    // Every cap, and every join, stated for it is round.
-    bool roundCaps = false, roundJoins = false;
+    // Every cap, and every join, stated for it is round (every join round or bevelled: blunt).
+    bool roundCaps = false, roundJoins = false, bluntJoins = false;
     bool dashed = false;
     DashStyle dash;
     // Its joins are mitered, within this limit (when one is given).
@@ -1232,8 +1234,22 @@ public:
                 for (const AxisBox& box : axisBoxes(element, own.ctm))
                     noteEdgeLayers(edgeLayers_, box, *doc_.rootBox, *colour, own.clippedGroup, own.clipBox);
                 if (const auto outline = strokeOutline(element))
-                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour, own.clippedGroup);
+                    noteEdgeLayers(edgeLayers_, *outline, own.ctm, *doc_.rootBox, *colour, own.clippedGroup,
+                                   own.clipBox);
             }
+        // Found by judging real files (raster_shared_curves.h): a concave fill on a lighter fill's curved edge.
+        if (own.filled && !own.stroked && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn &&
+            !own.hidden && !own.invisible && !own.inText && !own.drawnByUse && name == "path")
+            if (const std::optional<std::array<int, 3>> colour = writtenColour(cssTrim(own.fillPaint)))
+                if (const auto outline = strokeOutline(element)) {
+                    const std::vector<FillCurve> curves = fillCurves(*outline, own.ctm, *colour);
+                    if (!curves.empty() && concaveOutline(*outline))
+                        if (const auto band = sharedCurveBand(curves, fillCurves_))
+                            sharedCurves_.push_back(*band);
+                    for (const FillCurve& c : curves)
+                        if (fillCurves_.size() < kFillCurves)
+                            fillCurves_.push_back(c);
+                }
         // Found by judging real files (raster_light_rims.h): a hairline outline on a light fill a little wider, over darker paint.
         if (own.filled && own.opaqueFill && own.opacity >= 1 && own.ctmKnown && !own.notDrawn && !own.hidden &&
             !own.invisible && !own.inText && !own.drawnByUse && !own.viewport && (name == "path" || name == "rect" || name == "polygon"))
@@ -1284,6 +1300,12 @@ public:
                                                   kSideNearEdgePixels / (near.gap * std::max(own.shrink, 1e-300))};
                              near.length > 0 && band.from < band.upTo)
                         (own.drawnByUse ? usedThinStrokes_ : thinStrokes_).push_back(band);
+                    // Found by the differential hunt (raster_viewport_edges.h): so is a piece along the edge
+                    // of a stroke that reaches inside elsewhere.
+                    if (!own.dashed)
+                        if (const auto band = strokeSideAlongViewportEdge(element, mine ? *mine : *clip, own.strokeWidth, shown,
+                                                                          {own.ctm[0], own.ctm[1], own.ctm[2], own.ctm[3]}))
+                            (own.drawnByUse ? usedThinStrokes_ : thinStrokes_).push_back(*band);
                 }
                 // So is paint over a fill along its edge, once the stretch it covers spans some pixels.
                 if (!element.hasAttr("transform")) {
@@ -1307,6 +1329,22 @@ public:
         if (own.stroked && !own.inClipPath && strokedSpeck(element, own.strokeWidth))
             (own.drawnByUse ? usedThinStrokes_ : thinStrokes_)
                 .push_back({kSpeckStrokePixels / (own.strokeWidth * own.stretch), std::numeric_limits<double>::infinity()});
+        // Found by the differential hunt (raster_sampled_rows.h): dark strokes a little over a pixel
+        // wide along the axes, which the page fills as a path (round or bevelled joins, round caps),
+        // laid at each size.
+        if (own.stroked && !own.inClipPath && !own.dashed && (own.bluntJoins || own.dash.roundCaps) && own.ctmKnown &&
+            !own.drawnByUse && own.opacity * own.strokeOpacity >= 1) {
+            const std::string_view paint = cssTrim(own.strokePaint);
+            const std::optional<std::array<int, 3>> colour =
+                paint == "currentColor" ? std::optional<std::array<int, 3>>({0, 0, 0}) : writtenColour(paint);
+            if (colour && std::max({(*colour)[0], (*colour)[1], (*colour)[2]}) <= kSampledRowsLightestChannel)
+                if (const std::optional<std::vector<Subpath>> outline = strokeOutline(element) ? strokeOutline(element)
+                                                                                                : roundedRectSides(element)) {
+                    const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
+                    for (const SampledRun& run : norv::sampledRuns(*outline, own.ctm, x, y, own.strokeWidth))
+                        sampledRuns_.push_back(run);
+                }
+        }
         // Found by the differential hunt: a round-capped dash starting within a tenth of a
         // pixel of a 256-px export before a curved path's end (the engines measure the
         // curves apart by about that much: librsvg dots that dash, the canvas does not).
@@ -2086,6 +2124,7 @@ private:
         }
         if (property == "stroke-linejoin") {
             own.roundJoins = (own.roundJoins || !given_.count(property)) && v == "round";
+            own.bluntJoins = (own.bluntJoins || !given_.count(property)) && (v == "round" || v == "bevel");
             given_.insert(property);
         }
         if (property == "stroke-dashoffset")
@@ -3201,6 +3240,22 @@ public:
     const std::vector<ThinFoldRow>& thinFoldRows() const { return thinFoldRows_; }
     const std::vector<EdgeLayer>& edgeLayers() const { return edgeLayers_; }
     const std::vector<ScaleBand>& lightRims() const { return lightRims_; }
+    const std::vector<ScaleBand>& sharedCurves() const { return sharedCurves_; }
+    // Those dark strokes' runs where every fill declared reads as a light colour (one that parts
+    // from them as the paper does); none else (the flags of Bolivia, Spain and Liechtenstein
+    // outline their emblems so over dark fields, drawn alike where the runs' edges fall so).
+    std::vector<SampledRun> sampledRuns() const
+    {
+        for (const std::string_view fill : paintColours_) {
+            const std::string_view v = cssTrim(fill);
+            if (v == "none" || v == "transparent")
+                continue;
+            const std::optional<std::array<int, 3>> c = writtenColour(v);
+            if (!c || std::max({(*c)[0], (*c)[1], (*c)[2]}) < 255 - kSampledRowsLightestChannel)
+                return {};
+        }
+        return sampledRuns_;
+    }
     // Each hairline stroke's levels scaled by its contrast with the fills and the paper (along
     // its curves, with its own fill where it has one).
     std::vector<HairlineStroke> hairlineStrokes() const
@@ -3677,12 +3732,15 @@ private:
     std::map<const SVGElement*, std::vector<EdgeStretch>> edgeFills_;
     std::vector<ThinFoldRow> thinFoldRows_;
     std::vector<HairlineStroke> hairlineStrokes_;
+    std::vector<SampledRun> sampledRuns_;
     std::vector<EdgeLayer> edgeLayers_;
     // Opaque fills' sides near an axis and boxes, and the bands their rims part in (raster_light_rims.h).
     std::vector<RimSide> rimSides_;
     std::vector<RimBox> rimBoxes_;
     std::size_t rimPainted_ = 0;
     std::vector<ScaleBand> lightRims_;
+    std::vector<FillCurve> fillCurves_;
+    std::vector<ScaleBand> sharedCurves_;
     // The root's view box is centred in a picture of another aspect (as the page and librsvg
     // both place it unless told otherwise).
     bool centredRoot_ = [this] {
@@ -3878,6 +3936,8 @@ RasterRoute judgeParsed(const SVGDocument& parsed, const Measure& measure, const
     route.hairlineStrokes = walk.hairlineStrokes();
     route.edgeLayers = walk.edgeLayers();
     route.lightRims = walk.lightRims();
+    route.sharedCurves = walk.sharedCurves();
+    route.sampledRuns = walk.sampledRuns();
     measureHairlineNeighbours(route.hairlineStrokes);
     route.userWidth = doc.userWidth;
     route.userHeight = doc.userHeight;
@@ -3952,8 +4012,20 @@ bool RasterRoute::nativeAt(int width, int height) const
     // Found by judging real files (raster_letterbox_edges.h): layers along an edge left an eighth of a row.
     if (sized && letterboxEdgesPart(edgeLayers, userWidth, userHeight, width, height))
         return false;
+    // Found by judging real files (raster_clipped_edges.h): layers clipped on a letterboxed edge.
+    if (sized && clippedEdgeRowsPart(edgeLayers, userWidth, userHeight, width, height))
+        return false;
+    // Found by the differential hunt (raster_sampled_rows.h): dark strokes a little over a pixel
+    // wide whose sides' edges fall where the page's rows of samples part from librsvg's.
+    if (sized && !sampledRuns.empty() &&
+        sampledRowsPart(sampledRuns, drawn, (width - userWidth * drawn) / 2, (height - userHeight * drawn) / 2))
+        return false;
     // Found by judging real files (raster_light_rims.h): a light rim between a hairline outline and darker paint.
     for (const ScaleBand& band : lightRims)
+        if (drawn >= band.from && drawn <= band.upTo)
+            return false;
+    // Found by judging real files (raster_shared_curves.h): a concave fill on a lighter fill's curved edge.
+    for (const ScaleBand& band : sharedCurves)
         if (drawn >= band.from && drawn <= band.upTo)
             return false;
     if (quadraticHair > 0) {

@@ -16,6 +16,7 @@
 
 #include "raster_hairline_rows.h"
 #include "raster_letterbox_edges.h"
+#include "raster_sampled_rows.h"
 #include "raster_thin_strokes.h"
 
 namespace norv {
@@ -106,12 +107,17 @@ struct RasterRoute {
     std::vector<ScaleBand> hairEndPieces;
     // The strokes the page may draw as hairlines, laid in pixels at each size (raster_hairline_rows.h).
     std::vector<HairlineStroke> hairlineStrokes;
+    // Dark strokes a little over a pixel wide along the axes, laid at each size (raster_sampled_rows.h).
+    std::vector<SampledRun> sampledRuns;
     // Opaque layers along the view box's edges, which part where a picture of another aspect
     // leaves the edge an eighth of a row (raster_letterbox_edges.h).
     std::vector<EdgeLayer> edgeLayers;
     // The scales at which a hairline outline leaves a light rim thinner than a pixel or so
     // between it and darker paint beyond (raster_light_rims.h).
     std::vector<ScaleBand> lightRims;
+    // The scales from which a concave fill laid on a lighter fill's curved edge leaves a fringe
+    // the engines draw otherwise (raster_shared_curves.h).
+    std::vector<ScaleBand> sharedCurves;
 
     // Whether librsvg draws the document as the canvas does at width × height pixels.
     bool nativeAt(int width, int height) const;

@@ -183,6 +183,25 @@ std::optional<RoundedRectPaint> roundedRectPaint(const SVGElement& rect)
     return paint;
 }
 
+std::optional<std::vector<Subpath>> roundedRectSides(const SVGElement& rect)
+{
+    const std::optional<RoundedRectPaint> paint = roundedRectPaint(rect);
+    if (!paint || paint->told.empty())
+        return std::nullopt;
+    // (Of the ring the rect less its corners' squares makes, the pieces on its outer box.)
+    Extent box;
+    for (const OutlinePiece& piece : paint->told.front().pieces)
+        box.add(piece.x0, piece.y0);
+    Subpath sides;
+    for (const OutlinePiece& piece : paint->told.front().pieces) {
+        const bool alongX = piece.y0 == piece.y1 && (piece.y0 == box.y0 || piece.y0 == box.y1);
+        const bool alongY = piece.x0 == piece.x1 && (piece.x0 == box.x0 || piece.x0 == box.x1);
+        if ((alongX || alongY) && piece.length > 0)
+            sides.pieces.push_back(piece);
+    }
+    return std::vector<Subpath>{sides};
+}
+
 double paintedContrast(const ToldColour& top, const ToldColour& below)
 {
     // (Both on white, as pictures are judged: where nothing lay beneath, the paper shows.)

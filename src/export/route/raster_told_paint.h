@@ -51,6 +51,10 @@ struct RoundedRectPaint {
 // Nothing for any other element, or a rect whose numbers do not read.
 std::optional<RoundedRectPaint> roundedRectPaint(const SVGElement& rect);
 
+// A rounded rect's straight sides between its corners' arcs, as pieces; nothing for any other
+// element, or a rect whose numbers do not read.
+std::optional<std::vector<Subpath>> roundedRectSides(const SVGElement& rect);
+
 // How far painting `top` over `below` moves a pixel of a picture laid on white: the largest
 // change of a channel, in levels of 255.
 double paintedContrast(const ToldColour& top, const ToldColour& below);

@@ -195,6 +195,80 @@ double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& c
     return longest;
 }
 
+std::optional<ScaleBand> strokeSideAlongViewportEdge(const SVGElement& element, const Extent& clip, double strokeWidth,
+                                                     const std::optional<Extent>& picture,
+                                                     const std::array<double, 4>& linear)
+{
+    const double h = strokeWidth / 2, sx = std::abs(linear[0]), sy = std::abs(linear[3]);
+    if (linear[1] != 0 || linear[2] != 0 || !(sx > 0) || !(sy > 0) || !(h > 0) || !std::isfinite(h) || clip.empty)
+        return std::nullopt;
+    const std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+    if (!outline)
+        return std::nullopt;
+    const double slack = 1e-9 * std::max({1.0, clip.width(), clip.height()});
+    // Each edge: where it lies across, which way the inside is, its stretch along, and the
+    // scales of the picture along and across it.
+    struct Edge {
+        bool horizontal;
+        double at, inward, from, to;
+    };
+    const Edge edges[4] = {{true, clip.y0, 1, clip.x0, clip.x1},
+                           {true, clip.y1, -1, clip.x0, clip.x1},
+                           {false, clip.x0, 1, clip.y0, clip.y1},
+                           {false, clip.x1, -1, clip.y0, clip.y1}};
+    const bool seen[4] = {!picture || clip.y0 > picture->y0 + slack, !picture || clip.y1 < picture->y1 - slack,
+                          !picture || clip.x0 > picture->x0 + slack, !picture || clip.x1 < picture->x1 - slack};
+    // Scales tried, a 32nd of an octave apart, from a 4,096th to 65,536 pixels per unit.
+    constexpr int kSteps = 32, kLowest = -12 * kSteps, kHighest = 16 * kSteps;
+    ScaleBand band{HUGE_VAL, 0};
+    for (const Subpath& subpath : *outline)
+        for (const OutlinePiece& piece : subpath.pieces) {
+            if (!piece.straight)
+                continue;
+            for (int k = 0; k < 4; ++k) {
+                const Edge& edge = edges[k];
+                if (!seen[k])
+                    continue;
+                const double u0 = edge.horizontal ? piece.x0 : piece.y0, u1 = edge.horizontal ? piece.x1 : piece.y1;
+                const double v0 = edge.horizontal ? piece.y0 : piece.x0, v1 = edge.horizontal ? piece.y1 : piece.x1;
+                const double along = edge.horizontal ? sx : sy, across = edge.horizontal ? sy : sx;
+                const double du = u1 - u0, dv = v1 - v0;
+                if (!(std::abs(du) > slack) || std::abs(dv) * across > kAlongEdgeSlope * std::abs(du) * along)
+                    continue;
+                const double low = std::max(std::min(u0, u1), edge.from), high = std::min(std::max(u0, u1), edge.to);
+                if (!(high > low))
+                    continue;
+                // How far the band reaches inside (its near side's depth), linear along it; its
+                // far side lies beyond while that stays under the band's thickness.
+                const double half = h * std::hypot(du, dv) / std::abs(du);
+                const double depth0 = edge.inward * (v0 - edge.at) + half, slope = edge.inward * dv / du;
+                // (Below the scale at which its whole stretch spans the length, none parts.)
+                const double first = std::floor(std::log2(kViewportBandLengthPixels / ((high - low) * along)) * kSteps);
+                for (int step = static_cast<int>(std::clamp<double>(first, kLowest, kHighest + 1)); step <= kHighest; ++step) {
+                    const double scale = std::exp2(static_cast<double>(step) / kSteps);
+                    const double least = -kSideNearEdgePixels / (across * scale);
+                    const double most = std::min(kViewportBandPixels / (across * scale), 2 * half - slack);
+                    double from = low, to = high;
+                    if (slope == 0) {
+                        if (depth0 < least || depth0 > most)
+                            continue;
+                    } else {
+                        const double a = u0 + (least - depth0) / slope, b = u0 + (most - depth0) / slope;
+                        from = std::max(low, std::min(a, b));
+                        to = std::min(high, std::max(a, b));
+                    }
+                    if ((to - from) * along * scale >= kViewportBandLengthPixels) {
+                        band.from = std::min(band.from, std::exp2(static_cast<double>(step - 1) / kSteps));
+                        band.upTo = std::max(band.upTo, std::exp2(static_cast<double>(step + 1) / kSteps));
+                    }
+                }
+            }
+        }
+    if (!(band.from < band.upTo))
+        return std::nullopt;
+    return band;
+}
+
 std::optional<ScaleBand> bandLeftByViewportEdge(const SVGElement& element, const ElementLookup& lookup,
                                                 double strokeWidth, const Extent& clip,
                                                 const std::array<double, 4>& linear)

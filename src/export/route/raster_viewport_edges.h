@@ -93,4 +93,21 @@ double strokeOutsideAlongViewportEdge(const SVGElement& element, const Extent& c
 // at 0.27 px and wider.
 inline constexpr double kSideNearEdgePixels = 0.25;
 
+// A straight piece of a stroke that runs along one of the edges (within this slope, across
+// over along in pixels) while the stroke reaches inside elsewhere parts as a stroke wholly
+// beyond: where the piece's band lies from kSideNearEdgePixels beyond the edge to
+// kViewportBandPixels inside it (its far side beyond), over kViewportBandLengthPixels of the
+// edge (found by the differential hunt, 3206-490: a triangle's closing side turned 0.13°, from
+// 0.03 unit beyond a viewport's bottom edge to a hair inside, 21 and 27 pixels at 64 and 256 px;
+// turned 0.6° it parts at 128 and 512 px, 1.1° at 512 px by 21, 2.9° alike).
+inline constexpr double kAlongEdgeSlope = 0.011;
+
+// The scales (pixels per root unit) at which such a piece of `element`'s stroke parts (nothing
+// when none does): `clip` is the viewport's rectangle in the element's units, `picture` the
+// image's when known (edges on or beyond its own show nothing), `linear` maps the element's
+// units to the root's (a b c d; axes kept, else nothing).
+std::optional<ScaleBand> strokeSideAlongViewportEdge(const SVGElement& element, const Extent& clip, double strokeWidth,
+                                                     const std::optional<Extent>& picture,
+                                                     const std::array<double, 4>& linear);
+
 } // namespace norv

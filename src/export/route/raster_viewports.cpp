@@ -4,6 +4,7 @@
 #include "export/route/raster_allow_list.h"
 #include "export/route/raster_css.h"
 #include "export/route/raster_extent.h"
+#include "export/route/raster_told_paint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,48 +69,76 @@ std::optional<Extent> rectangleInOwnUnits(const Extent& clip, const std::array<d
 
 namespace {
 
-// The sides of a straight outline as a fill closes it, each as its two ends, leaving out
-// subpaths that enclose nothing (a line among the shapes fills nothing); nothing for a curve.
+// The sides of an outline as a fill closes it, each as its two ends, leaving out straight
+// subpaths that enclose nothing (a line among the shapes fills nothing); a curve adds its ends
+// and control points (or points along an arc) as sides of no length, which bound where it runs.
 std::optional<std::vector<std::array<double, 2>>> filledSides(const SVGElement& shape)
 {
-    const std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    std::optional<std::vector<Subpath>> outline = strokeOutline(shape);
+    std::vector<std::array<double, 2>> sides;
+    // (A rounded rect as the rect less its corners' squares, and those squares' corners, which
+    // bound its arcs.)
+    if (const std::optional<RoundedRectPaint> rounded = outline ? std::nullopt : roundedRectPaint(shape)) {
+        outline = rounded->told;
+        for (const Subpath& square : rounded->corners)
+            for (const OutlinePiece& piece : square.pieces) {
+                sides.push_back({piece.x0, piece.y0});
+                sides.push_back({piece.x0, piece.y0});
+            }
+    }
     if (!outline)
         return std::nullopt;
-    std::vector<std::array<double, 2>> sides;
     for (const Subpath& subpath : *outline) {
         if (subpath.pieces.empty())
             continue;
-        const std::optional<FilledPolygon> polygon = filledPolygon(subpath);
-        if (!polygon)
-            return std::nullopt;
-        if (!(std::abs(polygon->twiceArea) > 1e-12))
+        if (const std::optional<FilledPolygon> polygon = filledPolygon(subpath)) {
+            if (!(std::abs(polygon->twiceArea) > 1e-12))
+                continue;
+            const std::vector<std::array<double, 2>>& corners = polygon->corners;
+            for (std::size_t i = 0; i < corners.size(); ++i) {
+                sides.push_back(corners[i]);
+                sides.push_back(corners[(i + 1) % corners.size()]);
+            }
             continue;
-        const std::vector<std::array<double, 2>>& corners = polygon->corners;
-        for (std::size_t i = 0; i < corners.size(); ++i) {
-            sides.push_back(corners[i]);
-            sides.push_back(corners[(i + 1) % corners.size()]);
         }
+        const auto point = [&sides](double x, double y) {
+            sides.push_back({x, y});
+            sides.push_back({x, y});
+        };
+        for (const OutlinePiece& piece : subpath.pieces) {
+            if (piece.straight) {
+                sides.push_back({piece.x0, piece.y0});
+                sides.push_back({piece.x1, piece.y1});
+                continue;
+            }
+            // (A curve's ends are no side of it: a curve touching an edge at its ends is drawn alike.)
+            point(piece.x0, piece.y0);
+            point(piece.x1, piece.y1);
+            if (!piece.arcPoints.empty()) {
+                for (const std::array<double, 2>& a : piece.arcPoints)
+                    point(a[0], a[1]);
+            } else {
+                point(piece.curve[2], piece.curve[3]);
+                point(piece.curve[4], piece.curve[5]);
+            }
+        }
+        sides.push_back({subpath.pieces.back().x1, subpath.pieces.back().y1});
+        sides.push_back({subpath.pieces.front().x0, subpath.pieces.front().y0});
     }
     return sides;
 }
 
-} // namespace
-
-bool filledSideAlongClipEdge(const SVGElement& element, const SVGElement& clipPath)
+// Whether a shape whose fill's sides are `sides` lies outside `clip` (one of a clip path's shapes,
+// placed by `placed`, the clip path's transform) with a side along one of its edges.
+bool alongClipEdge(const std::vector<std::array<double, 2>>& sides, const SVGElement& clip,
+                   const std::array<double, 6>& placed)
 {
-    if (element.hasAttr("transform") || clipPath.hasAttr("transform") ||
-        cssTrim(clipPath.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
+    // The clip's own transforms place its corners in the element's units (a mirrored clip
+    // meeting the shape along its edge parts as one written in place).
+    const std::optional<std::array<double, 6>> own = transformMatrix(clip.attr("transform").value_or(""));
+    if (!own)
         return false;
-    const SVGElement* clip = nullptr;
-    for (const SVGNode& node : clipPath.children)
-        if (const SVGElement* e = node.asElement()) {
-            if (clip)
-                return false;
-            clip = e;
-        }
-    if (!clip || clip->hasAttr("transform"))
-        return false;
-    const std::optional<std::vector<Subpath>> clipOutline = strokeOutline(*clip);
+    const std::optional<std::vector<Subpath>> clipOutline = strokeOutline(clip);
     if (!clipOutline || clipOutline->size() != 1)
         return false;
     // Its corners as the fill closes it (an open subpath along its closing side too), those a
@@ -118,13 +147,15 @@ bool filledSideAlongClipEdge(const SVGElement& element, const SVGElement& clipPa
     if (!polygon)
         return false;
     std::vector<std::array<double, 2>> corners;
-    for (const std::array<double, 2>& c : polygon->corners)
-        if (corners.empty() || c != corners.back())
+    const auto place = [](const std::array<double, 6>& m, const std::array<double, 2>& p) {
+        return std::array<double, 2>{m[0] * p[0] + m[2] * p[1] + m[4], m[1] * p[0] + m[3] * p[1] + m[5]};
+    };
+    for (const std::array<double, 2>& corner : polygon->corners)
+        if (const std::array<double, 2> c = place(placed, place(*own, corner)); corners.empty() || c != corners.back())
             corners.push_back(c);
     while (corners.size() > 1 && corners.back() == corners.front())
         corners.pop_back();
-    const std::optional<std::vector<std::array<double, 2>>> points = filledSides(element);
-    if (corners.size() < 3 || !points || points->empty())
+    if (corners.size() < 3)
         return false;
     const std::size_t n = corners.size();
     double size = 0;
@@ -156,9 +187,9 @@ bool filledSideAlongClipEdge(const SVGElement& element, const SVGElement& clipPa
             return turn * ((b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0])) / length;
         };
         bool outside = true, onEdge = false;
-        for (std::size_t k = 0; k + 1 < points->size() && outside; k += 2) {
-            const auto& p = (*points)[k];
-            const auto& q = (*points)[k + 1];
+        for (std::size_t k = 0; k + 1 < sides.size() && outside; k += 2) {
+            const auto& p = sides[k];
+            const auto& q = sides[k + 1];
             outside = inside(p) <= slack && inside(q) <= slack;
             // A side along the edge's line, overlapping the edge by some length.
             if (std::abs(inside(p)) <= slack && std::abs(inside(q)) <= slack) {
@@ -172,6 +203,24 @@ bool filledSideAlongClipEdge(const SVGElement& element, const SVGElement& clipPa
         if (outside && onEdge)
             return true;
     }
+    return false;
+}
+
+} // namespace
+
+bool filledSideAlongClipEdge(const SVGElement& element, const SVGElement& clipPath)
+{
+    if (element.hasAttr("transform") || cssTrim(clipPath.attr("clipPathUnits").value_or("")) == "objectBoundingBox")
+        return false;
+    const std::optional<std::array<double, 6>> placed = transformMatrix(clipPath.attr("transform").value_or(""));
+    const std::optional<std::vector<std::array<double, 2>>> points = filledSides(element);
+    if (!placed || !points || points->empty())
+        return false;
+    // Any of the clip's shapes the element lies outside along an edge of (the others clip
+    // elsewhere: a mirrored rectangle and a circle away from the shape part as the rectangle).
+    for (const SVGNode& node : clipPath.children)
+        if (const SVGElement* clip = node.asElement(); clip && alongClipEdge(*points, *clip, *placed))
+            return true;
     return false;
 }
 

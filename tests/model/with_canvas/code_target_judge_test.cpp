@@ -83,7 +83,12 @@ TEST(CodeTargetJudge, EditorFixedCasesDrawAsTheBrowserInEveryTarget)
     std::vector<test::JudgedDocument> documents;
     for (const auto& c : test::editorFixedCases())
         documents.push_back({c.name, c.svg});
-    const Failures f = judged(documents, test::allDrawnBy());
+    // A vector drawable's gradients take no matrix: it names that loss for the elliptical one.
+    const Failures f = judged(documents, test::allDrawnBy(), [](const std::string& document, test::DrawnBy target,
+                                                                  const test::TargetVerdict& v) {
+        return document == "far-gradients-under-matrices" && target == test::DrawnBy::androidVD &&
+               v.lossNamed == CodegenWarning{CodegenTargetKind::androidVD, "", CodegenWarning::Kind::skewedGradient, {}}.loss();
+    });
     EXPECT_TRUE(f.unnamed.empty()) << f.unnamed.size() << " unlike:" << listed(f.unnamed);
     EXPECT_TRUE(f.named.empty()) << f.named.size() << " unlike, loss named:" << listed(f.named);
 }
