@@ -707,10 +707,9 @@ Parting cubicEndParts(double hair, double turn, double span, bool capped, const 
         // curve, the hair a wobble of the way it runs, is stroked alike under strokes of some
         // pixels: 64 such ends in one picture (strokes of 0.5 and 2.5 times their curve,
         // turned 60-120° by a hair of 3 % of it, the neighbour along the curve or halfway to
-        // the hair) drawn alike under strokes of 2 to 16 px, one alone up to 36 px; the flag
-        // lk's emblem, stroked 0.64 to 2.5 times its curves through a use, alike at 16 to
-        // 4,096 px. A neighbour at a corner or along the hair parts (64 ends from 2 to 4 px),
-        // as in the band.
+        // the hair) drawn alike under strokes of 2 to 16 px, one alone up to 36 px. A neighbour
+        // at a corner or along the hair parts (64 ends from 2 to 8 px; one alone from 8 px):
+        // at every size, below.
         if (following && !capped && !round && turn >= 55 && hair <= w / 10 && w > span * kWideJoinedEndShare)
             return {false, kFollowingJoinStrokePixels};
         if (capped ? (round ? turn >= 170 && hair <= w * 0.7 && w >= span * 0.25
@@ -809,8 +808,6 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
     // The segments of the subpath being read, and whether a close ended it.
     std::vector<PathSegment> subpath;
     bool closed = false;
-    // A subpath all of whose segments come back to where they start, with a curve among
-    // them that goes out: the canvas strokes its loop, librsvg (almost) nothing.
     // The way the subpath runs as it leaves the point its k-th segment starts at (past its
     // last segment: the close), and as it arrives there; 0 0 where unknown.
     // (A smooth cubic's first control point and an arc's way are not told: unknown.)
@@ -844,6 +841,8 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
         const std::array<double, 2> close{subpath.front().fromX - last.x, subpath.front().fromY - last.y};
         return close[0] != 0 || close[1] != 0 ? close : endWay(last);
     };
+    // A subpath all of whose segments come back to where they start, with a curve among
+    // them that goes out: the canvas strokes its loop, librsvg (almost) nothing.
     const auto judgeSubpath = [&] {
         bool returning = !subpath.empty(), loops = false;
         for (std::size_t k = 0; k < subpath.size(); ++k) {
