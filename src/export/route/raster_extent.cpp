@@ -827,19 +827,21 @@ CurveEnds judgeCurveEnds(std::string_view d, const StrokeEnds& stroke)
                 return {t.x - t.control[2 * c], t.y - t.control[2 * c + 1]};
         return {t.x - t.fromX, t.y - t.fromY};
     };
+    // The close's way from the last segment's end back to the start; 0 0 where they meet.
+    const auto closeWay = [&]() -> std::array<double, 2> {
+        return {subpath.front().fromX - subpath.back().x, subpath.front().fromY - subpath.back().y};
+    };
     const auto leaving = [&](std::size_t k) -> std::array<double, 2> {
         if (k < subpath.size())
             return startWay(subpath[k]);
-        const PathSegment& last = subpath.back();
-        const std::array<double, 2> close{subpath.front().fromX - last.x, subpath.front().fromY - last.y};
+        const std::array<double, 2> close = closeWay();
         return close[0] != 0 || close[1] != 0 ? close : startWay(subpath.front());
     };
     const auto arriving = [&](std::size_t k) -> std::array<double, 2> {
         if (k > 0)
             return endWay(subpath[k - 1]);
-        const PathSegment& last = subpath.back();
-        const std::array<double, 2> close{subpath.front().fromX - last.x, subpath.front().fromY - last.y};
-        return close[0] != 0 || close[1] != 0 ? close : endWay(last);
+        const std::array<double, 2> close = closeWay();
+        return close[0] != 0 || close[1] != 0 ? close : endWay(subpath.back());
     };
     // A subpath all of whose segments come back to where they start, with a curve among
     // them that goes out: the canvas strokes its loop, librsvg (almost) nothing.

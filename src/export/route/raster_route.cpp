@@ -1338,8 +1338,8 @@ public:
             const std::optional<std::array<int, 3>> colour =
                 paint == "currentColor" ? std::optional<std::array<int, 3>>({0, 0, 0}) : writtenColour(paint);
             if (colour && std::max({(*colour)[0], (*colour)[1], (*colour)[2]}) <= kSampledRowsLightestChannel)
-                if (const std::optional<std::vector<Subpath>> outline = strokeOutline(element) ? strokeOutline(element)
-                                                                                                : roundedRectSides(element)) {
+                if (std::optional<std::vector<Subpath>> outline = strokeOutline(element);
+                    outline || (outline = roundedRectSides(element))) {
                     const double x = doc_.rootBox ? (*doc_.rootBox)[0] : 0, y = doc_.rootBox ? (*doc_.rootBox)[1] : 0;
                     for (const SampledRun& run : norv::sampledRuns(*outline, own.ctm, x, y, own.strokeWidth))
                         sampledRuns_.push_back(run);
